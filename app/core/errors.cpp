@@ -1,0 +1,68 @@
+#include "app/core/errors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace vq {
+
+Error::Error(std::string kind, const std::string& message)
+    : std::runtime_error(message), kind_(std::move(kind)) {}
+
+Error::Error(std::string kind, const QString& message)
+    : std::runtime_error(message.toStdString()), kind_(std::move(kind)) {}
+
+QString Error::message() const {
+    return QString::fromStdString(what());
+}
+
+void raise_error(const char* kind, const QString& message) {
+    throw Error(kind, message);
+}
+
+const char* error_kind_for_errno(int errnum) {
+    switch (errnum) {
+    case ENOENT:
+        return "FileNotFoundError";
+    case EACCES:
+    case EPERM:
+        return "PermissionError";
+    case EEXIST:
+        return "FileExistsError";
+    case ENOTDIR:
+        return "NotADirectoryError";
+    case EISDIR:
+        return "IsADirectoryError";
+    default:
+        return "OSError";
+    }
+}
+
+Error os_error(int errnum, const QString& path) {
+    QString message = QStringLiteral("[Errno %1] %2")
+                          .arg(errnum)
+                          .arg(QString::fromLocal8Bit(std::strerror(errnum)));
+    if (!path.isEmpty())
+        message += QStringLiteral(": '%1'").arg(path);
+    return Error(error_kind_for_errno(errnum), message);
+}
+
+std::string error_kind(const std::exception& e) {
+    if (const auto* vq_error = dynamic_cast<const Error*>(&e))
+        return vq_error->kind();
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "MemoryError";
+    if (dynamic_cast<const std::out_of_range*>(&e))
+        return "IndexError";
+    if (dynamic_cast<const std::invalid_argument*>(&e) ||
+        dynamic_cast<const std::domain_error*>(&e))
+        return "ValueError";
+    return "RuntimeError";
+}
+
+QString error_text(const std::exception& e) {
+    return QString::fromStdString(error_kind(e)) + QStringLiteral(": ") +
+           QString::fromUtf8(e.what());
+}
+
+} // namespace vq

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+namespace vq {
+
+// An error with a stable kind name ("FileNotFoundError", "ValueError", "OperationalError", ...).
+// Users see it as "Kind: message" (error_text).
+class Error : public std::runtime_error {
+public:
+    Error(std::string kind, const std::string& message);
+    Error(std::string kind, const QString& message);
+
+    const std::string& kind() const noexcept { return kind_; }
+    QString message() const;
+
+private:
+    std::string kind_;
+};
+
+[[noreturn]] void raise_error(const char* kind, const QString& message);
+
+// Kind name for an errno value: FileNotFoundError, PermissionError, FileExistsError,
+// NotADirectoryError, IsADirectoryError, else OSError.
+const char* error_kind_for_errno(int errnum);
+
+// An OSError-family error for errnum, message "[Errno N] strerror: 'path'" style.
+Error os_error(int errnum, const QString& path = {});
+
+// Kind name of any exception: vq::Error keeps its own; std::bad_alloc is MemoryError,
+// std::invalid_argument / std::out_of_range ValueError / IndexError, others RuntimeError.
+std::string error_kind(const std::exception& e);
+
+// "Kind: message" for display in status lines.
+QString error_text(const std::exception& e);
+
+} // namespace vq

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <string>
+
+// nlohmann-json holds and parses trees; these are the only writers of JSON text.
+namespace vq {
+
+using Json = nlohmann::ordered_json;
+
+// Stored columns: one line, keys sorted by code point at every level, ", " and ": ".
+std::string json_stored(const Json& value);
+// Files for people and tools: indent 4, insertion order, "[]"/"{}" when empty, final line feed.
+std::string json_pretty(const Json& value);
+// Raw view of a record: indent 2, insertion order, no final line feed.
+std::string json_raw(const Json& value);
+
+// Strict parse: invalid UTF-8 or JSON syntax throws vq::Error("ValueError").
+Json parse_json(const QByteArray& bytes, const QString& what = {});
+// Reads and parses a file; a missing file throws FileNotFoundError.
+Json read_json_file(const QString& path);
+
+inline QString json_string(const Json& value) {
+    return QString::fromStdString(value.get<std::string>());
+}
+
+} // namespace vq

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Numbers as the user and the stored files see them, independent of locale.
+namespace vq {
+
+// "12,345" in every language; negative values keep their sign.
+QString format_count(std::int64_t value);
+// C-locale fixed notation with `decimals` digits (half-to-even on exact binary ties).
+QString format_fixed(double value, int decimals);
+// Shortest round-trip digits: fixed for 1e-4 <= |x| < 1e16 (".0" on whole values),
+// else exponent form "1e-05" / "1.5e+16"; "nan", "inf", "-inf".
+QString format_float(double value);
+
+} // namespace vq

@@ -1,0 +1,31 @@
+#include "app/core/program_paths.h"
+
+#include "app/core/path_text.h"
+
+#include <QFileInfo>
+#include <mutex>
+
+namespace vq {
+
+namespace {
+std::mutex folder_mutex;
+QString& override_folder() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString program_folder() {
+    std::lock_guard lock(folder_mutex);
+    if (!override_folder().isEmpty())
+        return override_folder();
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return path_parent(exe);
+}
+
+void set_program_folder_for_tests(const QString& folder) {
+    std::lock_guard lock(folder_mutex);
+    override_folder() = path_text_form(folder);
+}
+
+} // namespace vq

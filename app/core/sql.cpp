@@ -1,0 +1,263 @@
+#include "app/core/sql.h"
+
+#include "app/core/errors.h"
+
+#include <sqlite3.h>
+
+namespace vq {
+
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 5000;
+
+// Applied in this order to every new connection.
+const char* const CONNECTION_PRAGMAS[] = {
+    "PRAGMA foreign_keys=ON",   "PRAGMA journal_mode=WAL",   "PRAGMA synchronous=NORMAL",
+    "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-131072", "PRAGMA mmap_size=268435456",
+};
+
+QVariant column_value(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                          sqlite3_column_bytes(stmt, i));
+    default:
+        return QVariant();
+    }
+}
+
+// Resets a cached statement when the caller is done with it, even on error.
+struct StatementUse {
+    sqlite3_stmt* stmt;
+    ~StatementUse() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+} // namespace
+
+const char* sqlite_error_kind(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_CONSTRAINT:
+        return "IntegrityError";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_ERROR:
+    case SQLITE_PERM:
+    case SQLITE_ABORT:
+    case SQLITE_NOMEM:
+    case SQLITE_PROTOCOL:
+        return "OperationalError";
+    default:
+        return "DatabaseError";
+    }
+}
+
+QVariant SqlRow::operator[](const QString& column) const {
+    const qsizetype i = columns_->indexOf(column);
+    if (i < 0)
+        raise_error("KeyError", QStringLiteral("no column '%1' in result row").arg(column));
+    return values_.at(i);
+}
+
+QVariant SqlRow::value(const QString& column, const QVariant& fallback) const {
+    const qsizetype i = columns_->indexOf(column);
+    return i < 0 ? fallback : values_.at(i);
+}
+
+QVariantMap SqlRow::to_map() const {
+    QVariantMap map;
+    for (qsizetype i = 0; i < columns_->size(); ++i)
+        map.insert(columns_->at(i), values_.at(i));
+    return map;
+}
+
+Connection::Connection(const QString& path) : path_(path) {
+    const QByteArray file = path.toUtf8();
+    const int rc =
+        sqlite3_open_v2(file.constData(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
+                                    : QStringLiteral("unable to open database file");
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw Error(sqlite_error_kind(rc), message);
+    }
+    sqlite3_extended_result_codes(db_, 0);
+    sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+    try {
+        for (const char* pragma : CONNECTION_PRAGMAS)
+            exec_script(QString::fromLatin1(pragma));
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+Connection::~Connection() {
+    for (auto& [sql, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    if (db_)
+        sqlite3_close_v2(db_);
+}
+
+void Connection::fail(int code) const {
+    throw Error(sqlite_error_kind(code), QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+void Connection::exec_script(const QString& sql) {
+    const QByteArray text = sql.toUtf8();
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, text.constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString reason =
+            message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_free(message);
+        throw Error(sqlite_error_kind(rc), reason);
+    }
+}
+
+sqlite3_stmt* Connection::prepare_cached(const QString& sql) {
+    std::string key = sql.toStdString();
+    if (auto it = statements_.find(key); it != statements_.end())
+        return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (!stmt)
+        raise_error("ProgrammingError", QStringLiteral("empty SQL statement"));
+    statements_.emplace(std::move(key), stmt);
+    return stmt;
+}
+
+void Connection::bind(sqlite3_stmt* stmt, const SqlParams& params) {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char* raw_name = sqlite3_bind_parameter_name(stmt, i);
+        if (!raw_name)
+            raise_error("ProgrammingError",
+                        QStringLiteral("positional SQL parameters are not used"));
+        const QString name = QString::fromUtf8(raw_name + 1);
+        const auto it = params.constFind(name);
+        if (it == params.constEnd())
+            raise_error("ProgrammingError", QStringLiteral("missing SQL parameter '%1'").arg(name));
+        const QVariant& value = it.value();
+        int rc = SQLITE_OK;
+        if (!value.isValid() || value.isNull()) {
+            rc = sqlite3_bind_null(stmt, i);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(stmt, i, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, i, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(stmt, i, bytes.constData(),
+                                         static_cast<sqlite3_uint64>(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(stmt, i, text.constData(),
+                                         static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+}
+
+SqlRows Connection::query(const QString& sql, const SqlParams& params) {
+    sqlite3_stmt* stmt = prepare_cached(sql);
+    StatementUse use{stmt};
+    bind(stmt, params);
+    const int columns = sqlite3_column_count(stmt);
+    auto names = std::make_shared<QStringList>();
+    for (int i = 0; i < columns; ++i)
+        names->append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+    SqlRows rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(rc);
+        QVariantList values;
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            values.append(column_value(stmt, i));
+        rows.emplace_back(names, std::move(values));
+    }
+    return rows;
+}
+
+std::optional<SqlRow> Connection::query_one(const QString& sql, const SqlParams& params) {
+    SqlRows rows = query(sql, params);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+int Connection::execute(const QString& sql, const SqlParams& params) {
+    sqlite3_stmt* stmt = prepare_cached(sql);
+    StatementUse use{stmt};
+    bind(stmt, params);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return sqlite3_changes(db_);
+}
+
+qint64 Connection::last_insert_rowid() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool Connection::in_transaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+void Connection::begin_immediate() {
+    exec_script(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Connection::commit() {
+    exec_script(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback() noexcept {
+    if (in_transaction())
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+} // namespace vq

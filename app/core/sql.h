@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A small RAII layer over the SQLite C API: connections, cached prepared statements,
+// named parameters (":name" in SQL, "name" in the map) and rows read as maps.
+namespace vq {
+
+using SqlParams = QVariantMap;
+
+class SqlRow {
+public:
+    SqlRow(std::shared_ptr<const QStringList> columns, QVariantList values)
+        : columns_(std::move(columns)), values_(std::move(values)) {}
+
+    // A null QVariant for SQL NULL; throws KeyError for an unknown column.
+    QVariant operator[](const QString& column) const;
+    QVariant value(const QString& column, const QVariant& fallback = {}) const;
+    const QVariant& at(int index) const { return values_.at(index); }
+    bool contains(const QString& column) const { return columns_->contains(column); }
+    const QStringList& columns() const { return *columns_; }
+    const QVariantList& values() const { return values_; }
+    QVariantMap to_map() const;
+
+private:
+    std::shared_ptr<const QStringList> columns_;
+    QVariantList values_;
+};
+
+using SqlRows = std::vector<SqlRow>;
+
+// One open database connection with the fixed pragmas applied.
+class Connection {
+public:
+    explicit Connection(const QString& path);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs one or more statements without parameters or results.
+    void exec_script(const QString& sql);
+    SqlRows query(const QString& sql, const SqlParams& params = {});
+    // Runs a statement and returns the number of rows it changed.
+    int execute(const QString& sql, const SqlParams& params = {});
+    std::optional<SqlRow> query_one(const QString& sql, const SqlParams& params = {});
+    qint64 last_insert_rowid() const;
+    bool in_transaction() const;
+
+    void begin_immediate();
+    void commit();
+    void rollback() noexcept;
+
+    sqlite3* handle() const { return db_; }
+    const QString& path() const { return path_; }
+
+private:
+    sqlite3_stmt* prepare_cached(const QString& sql);
+    void bind(sqlite3_stmt* stmt, const SqlParams& params);
+    [[noreturn]] void fail(int code) const;
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+// Error kind name for an SQLite result code: OperationalError, IntegrityError, DatabaseError.
+const char* sqlite_error_kind(int code);
+
+} // namespace vq

@@ -1,0 +1,180 @@
+#include "app/core/text_rules.h"
+
+#include "app/core/errors.h"
+
+#include <QStringDecoder>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+namespace vq {
+
+bool is_strip_space(char32_t cp) {
+    return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x20) || cp == 0x85 || cp == 0xA0 ||
+           cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
+           cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+namespace {
+// All strip-space code points lie in the BMP, so a UTF-16 unit test is exact.
+bool unit_is_space(QChar c) {
+    return is_strip_space(c.unicode());
+}
+} // namespace
+
+QString strip(const QString& text) {
+    return rstrip(lstrip(text));
+}
+
+QString lstrip(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && unit_is_space(text[i]))
+        ++i;
+    return text.mid(i);
+}
+
+QString rstrip(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && unit_is_space(text[n - 1]))
+        --n;
+    return text.left(n);
+}
+
+QString strip_blanks(const QString& text) {
+    qsizetype i = 0, n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    while (n > i && text[n - 1] == u' ')
+        --n;
+    return text.mid(i, n - i);
+}
+
+QStringList split_whitespace(const QString& text) {
+    QStringList parts;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && unit_is_space(text[i]))
+            ++i;
+        qsizetype start = i;
+        while (i < n && !unit_is_space(text[i]))
+            ++i;
+        if (i > start)
+            parts.append(text.mid(start, i - start));
+    }
+    return parts;
+}
+
+qsizetype code_point_length(const QString& text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+std::u32string to_code_points(const QString& text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+QString from_code_points(const std::u32string& cps) {
+    return QString::fromUcs4(cps.data(), static_cast<qsizetype>(cps.size()));
+}
+
+QString code_point_slice(const QString& text, qsizetype start, qsizetype end) {
+    const std::u32string cps = to_code_points(text);
+    const auto n = static_cast<qsizetype>(cps.size());
+    auto clamp = [n](qsizetype v) {
+        if (v < 0)
+            v += n;
+        return std::clamp<qsizetype>(v, 0, n);
+    };
+    const qsizetype b = clamp(start), e = clamp(end);
+    if (e <= b)
+        return {};
+    return from_code_points(cps.substr(static_cast<size_t>(b), static_cast<size_t>(e - b)));
+}
+
+QString code_point_left(const QString& text, qsizetype count) {
+    return code_point_slice(text, 0, std::max<qsizetype>(count, 0));
+}
+
+QString to_lower(const QString& text) {
+    return text.toLower();
+}
+QString to_upper(const QString& text) {
+    return text.toUpper();
+}
+
+namespace {
+icu::UnicodeString to_icu(const QString& text) {
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
+}
+QString from_icu(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+} // namespace
+
+QString case_fold(const QString& text) {
+    icu::UnicodeString u = to_icu(text);
+    u.foldCase(U_FOLD_CASE_DEFAULT);
+    return from_icu(u);
+}
+
+QString nfkc(const QString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFKCInstance(status);
+    if (U_FAILURE(status))
+        raise_error("RuntimeError", QStringLiteral("ICU NFKC normalizer unavailable"));
+    icu::UnicodeString out = normalizer->normalize(to_icu(text), status);
+    if (U_FAILURE(status))
+        raise_error("ValueError", QStringLiteral("text cannot be normalized"));
+    return from_icu(out);
+}
+
+int compare_code_points(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        // Surrogates (U+D800-DFFF) encode code points above U+FFFF, which sort after U+E000-FFFF.
+        auto key = [](char16_t u) -> int {
+            return (u >= 0xD800 && u <= 0xDFFF) ? u + 0x2000 : (u >= 0xE000 ? u - 0x800 : u);
+        };
+        return key(x) < key(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::optional<QString> decode_utf8_strict(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString decode_utf8_or_throw(const QByteArray& bytes, const QString& what) {
+    auto text = decode_utf8_strict(bytes);
+    if (!text)
+        raise_error("UnicodeDecodeError", what.isEmpty()
+                                              ? QStringLiteral("invalid UTF-8")
+                                              : QStringLiteral("invalid UTF-8 in %1").arg(what));
+    return *text;
+}
+
+} // namespace vq

@@ -1,0 +1,5 @@
+#include "app/gui/application_startup.h"
+
+int main(int argc, char** argv) {
+    return vq::run_application(argc, argv);
+}
