@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace vq {
+
+using ProgressCallback = std::function<void(const QVariantMap&)>;
+
+// Indexes the source folder into `files`: discovery, digests, one transaction per run.
+class ScanIngestService {
+public:
+    static constexpr int BATCH_SIZE = 2000;
+    static constexpr int DISCOVERY_PROGRESS_INTERVAL = 1000;
+    static constexpr int INDEX_PROGRESS_INTERVAL = 500;
+
+    static QString normalize_source_root(const QString& text);
+    static qint64 count_indexed_files_for_directory(const QString& root);
+    static bool has_indexed_files_for_directory(const QString& root);
+
+    // One ingest; returns the result map. `progress_callback` (may be empty) is called on
+    // the calling thread. A run on a QThread whose interruption was requested stops between
+    // files with InterruptedError and rolls back.
+    static QVariantMap ingest_directory(const QString& root, const ProgressCallback& progress_callback = {});
+};
+
+} // namespace vq
