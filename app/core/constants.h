@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+namespace vq {
+
+// Values of files.enrichment_status: every new row is PENDING.
+inline constexpr QLatin1StringView STATUS_PENDING{"PENDING"};
+inline constexpr QLatin1StringView STATUS_DONE{"DONE"};
+inline constexpr QLatin1StringView STATUS_FAILED{"FAILED"};
+
+inline constexpr QLatin1StringView APP_VERSION{"0.2.0"};
+
+} // namespace vq
