@@ -1,0 +1,59 @@
+// Ingests SOURCE_FOLDER into the database below DATA_ROOT through the real worker on its own
+// thread and prints the figures; the last line is "ingest: N files, T s".
+#include "app/core/database_manager.h"
+#include "app/core/errors.h"
+#include "app/workers/source_ingest_worker.h"
+#include "app/workers/worker_thread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+namespace {
+QString peak_memory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return QString::fromLatin1(line.mid(6).trimmed());
+    }
+    return QStringLiteral("unknown");
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: ingest_benchmark SOURCE_FOLDER DATA_ROOT\n");
+        return 2;
+    }
+    qputenv("VORLAQUINTE_APP_DATA_ROOT", argv[2]);
+    QCoreApplication app(argc, argv);
+    vq::database_manager().initialize_database();
+
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    auto* worker = new vq::SourceIngestWorker(root);
+    QVariantMap result;
+    QString failure;
+    QElapsedTimer timer;
+    QObject::connect(worker, &vq::SourceIngestWorker::finished_successfully, &app, [&](const QVariantMap& r) { result = r; });
+    QObject::connect(worker, &vq::SourceIngestWorker::failed, &app, [&](const QString& text) { failure = text; });
+    QObject::connect(worker, &vq::SourceIngestWorker::progress_changed, &app, [&](const QVariantMap& p) {
+        std::printf("progress: %s\n", p.value(QStringLiteral("phase")).toString().toUtf8().constData());
+    });
+    timer.start();
+    vq::start_worker_thread(&app, worker, [&] { app.quit(); });
+    app.exec();
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "failed: %s\n", failure.toUtf8().constData());
+        return 1;
+    }
+    const qint64 inserted = result.value(QStringLiteral("inserted_count")).toLongLong();
+    std::printf("discovered: %lld\n", result.value(QStringLiteral("discovered_count")).toLongLong());
+    std::printf("peak memory: %s\n", peak_memory().toUtf8().constData());
+    std::printf("insert rate: %.0f rows/s (whole run)\n", seconds > 0 ? inserted / seconds : 0.0);
+    std::printf("ingest: %lld files, %.3f s\n", inserted, seconds);
+    return 0;
+}

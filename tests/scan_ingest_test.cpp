@@ -1,0 +1,199 @@
+#include "app/core/database_manager.h"
+#include "app/core/errors.h"
+#include "app/services/scan_ingest_service.h"
+#include "app/workers/source_ingest_worker.h"
+#include "app/workers/worker_thread.h"
+#include "support/test_environment.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <future>
+#include <thread>
+
+using namespace vq;
+
+namespace {
+
+class ScanIngestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env_ = std::make_unique<vq::test::TestEnvironment>(true);
+        database_manager().initialize_database();
+        root_ = env_->work() + QStringLiteral("/source");
+    }
+
+    void make_files(int count, const QString& folder = QStringLiteral("sub")) {
+        for (int i = 0; i < count; ++i)
+            vq::test::write_file(root_ + u'/' + folder + QStringLiteral("/song-%1.mid").arg(i), QByteArray::number(i));
+    }
+
+    qint64 count(const QString& sql) {
+        return database_manager().session_scope([&](Session& s) { return s.scalar(sql).toLongLong(); });
+    }
+
+    std::unique_ptr<vq::test::TestEnvironment> env_;
+    QString root_;
+};
+
+} // namespace
+
+TEST_F(ScanIngestTest, IndexesNewFilesWithB3sumDigestsAndSkipsThemNextTime) {
+    make_files(3);
+    vq::test::write_file(root_ + "/Upper.MID", "upper");
+    vq::test::write_file(root_ + "/notes.txt", "not midi");
+
+    const QVariantMap first = ScanIngestService::ingest_directory(root_);
+    EXPECT_EQ(first.value("discovered_count").toLongLong(), 4);
+    EXPECT_EQ(first.value("inserted_count").toLongLong(), 4);
+    EXPECT_EQ(first.value("root_directory").toString(), root_);
+
+    const SqlRows rows = database_manager().session_scope([](Session& s) {
+        return s.execute("SELECT file_path, filename, extension, file_size_bytes, file_hash, enrichment_status FROM files");
+    });
+    ASSERT_EQ(rows.size(), 4u);
+    for (const SqlRow& row : rows) {
+        QByteArray out;
+        ASSERT_EQ(vq::test::run_program("b3sum", {"--no-mmap", row["file_path"].toString()}, &out), 0);
+        EXPECT_EQ(row["file_hash"].toString(), QString::fromLatin1(out.left(64)));
+        EXPECT_EQ(row["enrichment_status"].toString(), "PENDING");
+        EXPECT_EQ(row["file_size_bytes"].toLongLong(), QFile(row["file_path"].toString()).size());
+        if (row["filename"].toString() == "Upper.MID")
+            EXPECT_EQ(row["extension"].toString(), ".mid");
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM scan_sessions WHERE status = 'COMPLETED' AND scanned_files_count = 4"), 1);
+
+    // The same folder written with trailing separators is the same folder.
+    for (const QString& written : {root_ + "/", root_ + "//"}) {
+        const QVariantMap again = ScanIngestService::ingest_directory(written);
+        EXPECT_EQ(again.value("inserted_count").toLongLong(), 0);
+        EXPECT_EQ(again.value("skipped_existing_count").toLongLong(), 4);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 4);
+    EXPECT_EQ(count("SELECT count(*) FROM scan_sessions WHERE scanned_files_count = 0"), 2);
+    EXPECT_EQ(ScanIngestService::count_indexed_files_for_directory(root_ + "/sub"), 3);
+    EXPECT_TRUE(ScanIngestService::has_indexed_files_for_directory(root_));
+}
+
+TEST_F(ScanIngestTest, ProgressMapsAndBatches) {
+    struct Case {
+        int files;
+        std::vector<qint64> progress_at;
+    };
+    const Case cases[] = {{1234, {500, 1000}}, {2000, {500, 1000, 1500, 2000}}};
+    for (const Case& c : cases) {
+        root_ = env_->work() + QStringLiteral("/source-%1").arg(c.files);
+        make_files(c.files);
+        std::vector<QString> phases;
+        std::vector<qint64> indexing;
+        ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
+            const QString phase = map.value("phase").toString();
+            if (phase == "indexing_progress") {
+                indexing.push_back(map.value("processed_new_count").toLongLong());
+                EXPECT_EQ(map.value("new_count").toLongLong(), c.files);
+            } else {
+                phases.push_back(phase);
+            }
+        });
+        EXPECT_EQ(indexing, c.progress_at);
+        const std::vector<QString> expected = {"started", "discovery_started", "discovery_progress", "discovery_finished",
+                                               "indexing_started", "completed"};
+        EXPECT_EQ(phases, expected);
+        EXPECT_EQ(ScanIngestService::count_indexed_files_for_directory(root_), c.files);
+    }
+}
+
+TEST_F(ScanIngestTest, FileVanishingBeforeItsDigestLeavesTheDatabaseUnchanged) {
+    make_files(5);
+    const QString victim = root_ + "/sub/song-3.mid";
+    try {
+        ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
+            if (map.value("phase") == "indexing_started")
+                QFile::remove(victim);
+        });
+        FAIL() << "the run should fail";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), "FileNotFoundError");
+        EXPECT_EQ(e.message(), victim);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM scan_sessions"), 0);
+}
+
+TEST_F(ScanIngestTest, EmptyOrMissingRootIsNotFound) {
+    for (const QString& root : {QString(), QStringLiteral("   "), env_->work() + "/missing"}) {
+        std::vector<QString> phases;
+        try {
+            ScanIngestService::ingest_directory(root, [&](const QVariantMap& map) { phases.push_back(map.value("phase").toString()); });
+            ADD_FAILURE() << root.toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), "FileNotFoundError");
+        }
+        EXPECT_EQ(phases, (std::vector<QString>{"started", "discovery_started"}));
+    }
+    EXPECT_EQ(ScanIngestService::count_indexed_files_for_directory(QString()), 0);
+}
+
+TEST_F(ScanIngestTest, ConcurrentSecondIngestOfTheSameFilesFailsAsAWhole) {
+    make_files(20);
+    std::promise<void> second_has_read;
+    std::future<QString> second_result;
+    const QVariantMap first = ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
+        if (map.value("phase") != "indexing_started")
+            return;
+        // The second run reads the (still empty) index before this run takes the write lock.
+        second_result = std::async(std::launch::async, [&] {
+            try {
+                ScanIngestService::ingest_directory(root_, [&](const QVariantMap& m) {
+                    if (m.value("phase") == "indexing_started")
+                        second_has_read.set_value();
+                });
+                return QString("succeeded");
+            } catch (const Error& e) {
+                return QString::fromStdString(e.kind());
+            }
+        });
+        second_has_read.get_future().wait();
+    });
+    EXPECT_EQ(first.value("inserted_count").toLongLong(), 20);
+    EXPECT_EQ(second_result.get(), "IntegrityError");
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 20);
+    EXPECT_EQ(count("SELECT count(*) FROM scan_sessions"), 1);
+}
+
+TEST_F(ScanIngestTest, WorkerReportsFailureTextAndStopsWhenInterrupted) {
+    make_files(50);
+    auto* worker = new SourceIngestWorker(root_);
+    QSignalSpy failed(worker, &SourceIngestWorker::failed);
+    QSignalSpy finished(worker, &SourceIngestWorker::finished);
+    // Closing the application requests interruption while the run is under way.
+    QObject::connect(worker, &SourceIngestWorker::progress_changed, worker, [](const QVariantMap& map) {
+        if (map.value("phase") == "indexing_started")
+            QThread::currentThread()->requestInterruption();
+    }, Qt::DirectConnection);
+    QObject owner;
+    bool dropped = false;
+    QThread* thread = start_worker_thread(&owner, worker, [&] { dropped = true; });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    if (!thread->isFinished())
+        loop.exec();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dropped);
+    ASSERT_EQ(finished.count(), 1);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.at(0).at(0).toString().startsWith("InterruptedError: ")) << failed.at(0).at(0).toString().toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 0);
+}
+
+TEST_F(ScanIngestTest, WorkerProgressFilterDropsCountingMapsWithinHalfASecond) {
+    SourceIngestWorker worker(root_);
+    QSignalSpy progress(&worker, &SourceIngestWorker::progress_changed);
+    worker.emit_progress({{"phase", "started"}});
+    worker.emit_progress({{"phase", "discovery_progress"}, {"discovered_count", 1000}});
+    worker.emit_progress({{"phase", "discovery_finished"}});
+    EXPECT_EQ(progress.count(), 2);
+    EXPECT_EQ(progress.at(1).at(0).toMap().value("phase").toString(), "discovery_finished");
+}
