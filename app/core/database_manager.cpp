@@ -1,8 +1,8 @@
 #include "app/core/database_manager.h"
 
+#include "app/core/app_data_root.h"
 #include "app/core/errors.h"
 #include "app/core/path_text.h"
-#include "app/core/platform.h"
 #include "app/core/program_paths.h"
 #include "app/core/text_rules.h"
 
@@ -30,14 +30,6 @@ std::mutex manager_mutex;
 std::unique_ptr<DatabaseManager>& manager_slot() {
     static std::unique_ptr<DatabaseManager> manager;
     return manager;
-}
-
-QString env_text(const char* name) {
-    return strip(qEnvironmentVariable(name));
-}
-
-QString vendor_folder(const QString& base) {
-    return path_join(base, QStringLiteral("Kestrowyn/Vorlaquinte"));
 }
 
 QString leading_word(const QString& sql) {
@@ -75,25 +67,7 @@ QString get_project_root() {
 }
 
 QString get_default_app_data_root() {
-    const QString configured = env_text("VORLAQUINTE_APP_DATA_ROOT");
-    if (!configured.isEmpty())
-        return path_text_form(expand_user(configured));
-    const Platform platform = current_platform();
-    if (platform == Platform::Windows) {
-        const QString local = env_text("LOCALAPPDATA");
-        if (!local.isEmpty())
-            return vendor_folder(local);
-        const QString roaming = env_text("APPDATA");
-        if (!roaming.isEmpty())
-            return vendor_folder(roaming);
-    }
-    if (platform == Platform::MacOS)
-        return vendor_folder(
-            path_join(home_folder(), QStringLiteral("Library/Application Support")));
-    const QString xdg = env_text("XDG_DATA_HOME");
-    if (!xdg.isEmpty())
-        return vendor_folder(expand_user(xdg));
-    return vendor_folder(path_join(home_folder(), QStringLiteral(".local/share")));
+    return user_data_root(DataRootUse::Database);
 }
 
 DatabaseManager::DatabaseManager(const QString& project_root)

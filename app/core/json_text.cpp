@@ -172,6 +172,36 @@ std::string json_raw(const Json& value) {
     return out;
 }
 
+bool is_truthy(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return false;
+    case Json::value_t::boolean:
+        return value.get<bool>();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return value.get<double>() != 0.0;
+    case Json::value_t::string:
+        return !value.get_ref<const std::string&>().empty();
+    case Json::value_t::binary:
+        return !value.get_binary().empty();
+    case Json::value_t::object:
+    case Json::value_t::array:
+        return !value.empty();
+    }
+    return true;
+}
+
+QString json_value_text(const Json& value) {
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return json_string(value);
+    return QString::fromStdString(json_stored(value));
+}
+
 Json parse_json(const QByteArray& bytes, const QString& what) {
     if (!decode_utf8_strict(bytes))
         raise_error("ValueError", what.isEmpty() ? QStringLiteral("invalid UTF-8 in JSON text")

@@ -26,4 +26,10 @@ inline QString json_string(const Json& value) {
     return QString::fromStdString(value.get<std::string>());
 }
 
+// Truthiness of stored values: false, 0, "", null, [] and {} are false; everything else (the
+// text "false" too) is true.
+bool is_truthy(const Json& value);
+// A stored value read as text: a string as it is, null as empty, anything else in its stored form.
+QString json_value_text(const Json& value);
+
 } // namespace vq
