@@ -37,11 +37,15 @@ int main(int argc, char** argv) {
     QVariantMap result;
     QString failure;
     QElapsedTimer timer;
-    QObject::connect(worker, &vq::SourceIngestWorker::finished_successfully, &app, [&](const QVariantMap& r) { result = r; });
-    QObject::connect(worker, &vq::SourceIngestWorker::failed, &app, [&](const QString& text) { failure = text; });
-    QObject::connect(worker, &vq::SourceIngestWorker::progress_changed, &app, [&](const QVariantMap& p) {
-        std::printf("progress: %s\n", p.value(QStringLiteral("phase")).toString().toUtf8().constData());
-    });
+    QObject::connect(worker, &vq::SourceIngestWorker::finished_successfully, &app,
+                     [&](const QVariantMap& r) { result = r; });
+    QObject::connect(worker, &vq::SourceIngestWorker::failed, &app,
+                     [&](const QString& text) { failure = text; });
+    QObject::connect(
+        worker, &vq::SourceIngestWorker::progress_changed, &app, [&](const QVariantMap& p) {
+            std::printf("progress: %s\n",
+                        p.value(QStringLiteral("phase")).toString().toUtf8().constData());
+        });
     timer.start();
     vq::start_worker_thread(&app, worker, [&] { app.quit(); });
     app.exec();
@@ -51,7 +55,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 inserted = result.value(QStringLiteral("inserted_count")).toLongLong();
-    std::printf("discovered: %lld\n", result.value(QStringLiteral("discovered_count")).toLongLong());
+    std::printf("discovered: %lld\n",
+                result.value(QStringLiteral("discovered_count")).toLongLong());
     std::printf("peak memory: %s\n", peak_memory().toUtf8().constData());
     std::printf("insert rate: %.0f rows/s (whole run)\n", seconds > 0 ? inserted / seconds : 0.0);
     std::printf("ingest: %lld files, %.3f s\n", inserted, seconds);

@@ -12,7 +12,8 @@ using namespace vq;
 namespace {
 std::vector<ScannedFile> scan(const QString& root, ScanStats* stats = nullptr) {
     std::vector<ScannedFile> files;
-    const ScanStats s = FileScannerService::iter_scan_directory(root, [&](ScannedFile&& f) { files.push_back(std::move(f)); });
+    const ScanStats s = FileScannerService::iter_scan_directory(
+        root, [&](ScannedFile&& f) { files.push_back(std::move(f)); });
     if (stats)
         *stats = s;
     return files;
@@ -21,12 +22,14 @@ std::vector<ScannedFile> scan(const QString& root, ScanStats* stats = nullptr) {
 
 TEST(FileScanner, SuffixRule) {
     const std::pair<const char*, bool> cases[] = {
-        {"a.mid", true},   {"Song.MID", true}, {"x.midi", true},  {"k.KaR", true},   {".mid", false},
-        {"song.", false},  {"song", false},    {"a.mid.txt", false}, {"a.txt.mid", true}, {"dir/.midi", false},
-        {"a.\u212Aar", true},  // KELVIN SIGN lower-cases to "k"
+        {"a.mid", true},     {"Song.MID", true},   {"x.midi", true},     {"k.KaR", true},
+        {".mid", false},     {"song.", false},     {"song", false},      {"a.mid.txt", false},
+        {"a.txt.mid", true}, {"dir/.midi", false}, {"a.\u212Aar", true}, // KELVIN SIGN lower-cases
+                                                                         // to "k"
     };
     for (const auto& [name, supported] : cases)
-        EXPECT_EQ(FileScannerService::is_supported_file(QString::fromUtf8(name)), supported) << name;
+        EXPECT_EQ(FileScannerService::is_supported_file(QString::fromUtf8(name)), supported)
+            << name;
 }
 
 TEST(FileScanner, WalksSupportedRegularFilesAndLinks) {
@@ -40,12 +43,17 @@ TEST(FileScanner, WalksSupportedRegularFilesAndLinks) {
     QDir().mkpath(root + "/folder.mid");
     QDir().mkpath(env.work() + "/outside");
     vq::test::write_file(env.work() + "/outside/hidden.mid", "x");
-    ASSERT_EQ(::symlink((env.work() + "/outside").toUtf8().constData(), (root + "/linked-folder").toUtf8().constData()), 0);
-    ASSERT_EQ(::symlink((root + "/top.kar").toUtf8().constData(), (root + "/alias.mid").toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink((env.work() + "/outside").toUtf8().constData(),
+                        (root + "/linked-folder").toUtf8().constData()),
+              0);
+    ASSERT_EQ(::symlink((root + "/top.kar").toUtf8().constData(),
+                        (root + "/alias.mid").toUtf8().constData()),
+              0);
     ASSERT_EQ(::symlink("/nonexistent/x.mid", (root + "/dangling.mid").toUtf8().constData()), 0);
 
     std::vector<ScannedFile> files = scan(root);
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.path < b.path; });
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0].path, root + "/alias.mid");
     EXPECT_EQ(files[1].path, root + "/sub/Song.MID");

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <future>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace vq;
@@ -27,11 +27,13 @@ protected:
 
     void make_files(int count, const QString& folder = QStringLiteral("sub")) {
         for (int i = 0; i < count; ++i)
-            vq::test::write_file(root_ + u'/' + folder + QStringLiteral("/song-%1.mid").arg(i), QByteArray::number(i));
+            vq::test::write_file(root_ + u'/' + folder + QStringLiteral("/song-%1.mid").arg(i),
+                                 QByteArray::number(i));
     }
 
     qint64 count(const QString& sql) {
-        return database_manager().session_scope([&](Session& s) { return s.scalar(sql).toLongLong(); });
+        return database_manager().session_scope(
+            [&](Session& s) { return s.scalar(sql).toLongLong(); });
     }
 
     std::unique_ptr<vq::test::TestEnvironment> env_;
@@ -51,19 +53,24 @@ TEST_F(ScanIngestTest, IndexesNewFilesWithB3sumDigestsAndSkipsThemNextTime) {
     EXPECT_EQ(first.value("root_directory").toString(), root_);
 
     const SqlRows rows = database_manager().session_scope([](Session& s) {
-        return s.execute("SELECT file_path, filename, extension, file_size_bytes, file_hash, enrichment_status FROM files");
+        return s.execute("SELECT file_path, filename, extension, file_size_bytes, file_hash, "
+                         "enrichment_status FROM files");
     });
     ASSERT_EQ(rows.size(), 4u);
     for (const SqlRow& row : rows) {
         QByteArray out;
-        ASSERT_EQ(vq::test::run_program("b3sum", {"--no-mmap", row["file_path"].toString()}, &out), 0);
+        ASSERT_EQ(vq::test::run_program("b3sum", {"--no-mmap", row["file_path"].toString()}, &out),
+                  0);
         EXPECT_EQ(row["file_hash"].toString(), QString::fromLatin1(out.left(64)));
         EXPECT_EQ(row["enrichment_status"].toString(), "PENDING");
         EXPECT_EQ(row["file_size_bytes"].toLongLong(), QFile(row["file_path"].toString()).size());
-        if (row["filename"].toString() == "Upper.MID")
+        if (row["filename"].toString() == "Upper.MID") {
             EXPECT_EQ(row["extension"].toString(), ".mid");
+        }
     }
-    EXPECT_EQ(count("SELECT count(*) FROM scan_sessions WHERE status = 'COMPLETED' AND scanned_files_count = 4"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM scan_sessions WHERE status = 'COMPLETED' AND "
+                    "scanned_files_count = 4"),
+              1);
 
     // The same folder written with trailing separators is the same folder.
     for (const QString& written : {root_ + "/", root_ + "//"}) {
@@ -86,7 +93,7 @@ TEST_F(ScanIngestTest, ProgressMapsAndBatches) {
     for (const Case& c : cases) {
         root_ = env_->work() + QStringLiteral("/source-%1").arg(c.files);
         make_files(c.files);
-        std::vector<QString> phases;
+        std::vector<std::string> phases;
         std::vector<qint64> indexing;
         ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
             const QString phase = map.value("phase").toString();
@@ -94,12 +101,14 @@ TEST_F(ScanIngestTest, ProgressMapsAndBatches) {
                 indexing.push_back(map.value("processed_new_count").toLongLong());
                 EXPECT_EQ(map.value("new_count").toLongLong(), c.files);
             } else {
-                phases.push_back(phase);
+                phases.push_back(phase.toStdString());
             }
         });
         EXPECT_EQ(indexing, c.progress_at);
-        const std::vector<QString> expected = {"started", "discovery_started", "discovery_progress", "discovery_finished",
-                                               "indexing_started", "completed"};
+        std::vector<std::string> expected = {"started", "discovery_started"};
+        for (int n = 1000; n <= c.files; n += 1000)
+            expected.push_back("discovery_progress");
+        expected.insert(expected.end(), {"discovery_finished", "indexing_started", "completed"});
         EXPECT_EQ(phases, expected);
         EXPECT_EQ(ScanIngestService::count_indexed_files_for_directory(root_), c.files);
     }
@@ -126,7 +135,9 @@ TEST_F(ScanIngestTest, EmptyOrMissingRootIsNotFound) {
     for (const QString& root : {QString(), QStringLiteral("   "), env_->work() + "/missing"}) {
         std::vector<QString> phases;
         try {
-            ScanIngestService::ingest_directory(root, [&](const QVariantMap& map) { phases.push_back(map.value("phase").toString()); });
+            ScanIngestService::ingest_directory(root, [&](const QVariantMap& map) {
+                phases.push_back(map.value("phase").toString());
+            });
             ADD_FAILURE() << root.toStdString();
         } catch (const Error& e) {
             EXPECT_EQ(e.kind(), "FileNotFoundError");
@@ -138,27 +149,35 @@ TEST_F(ScanIngestTest, EmptyOrMissingRootIsNotFound) {
 
 TEST_F(ScanIngestTest, ConcurrentSecondIngestOfTheSameFilesFailsAsAWhole) {
     make_files(20);
+    auto outcome = [](const std::function<void()>& run) {
+        try {
+            run();
+            return std::string("succeeded");
+        } catch (const Error& e) {
+            return e.kind();
+        }
+    };
     std::promise<void> second_has_read;
-    std::future<QString> second_result;
-    const QVariantMap first = ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
-        if (map.value("phase") != "indexing_started")
-            return;
-        // The second run reads the (still empty) index before this run takes the write lock.
-        second_result = std::async(std::launch::async, [&] {
-            try {
-                ScanIngestService::ingest_directory(root_, [&](const QVariantMap& m) {
-                    if (m.value("phase") == "indexing_started")
-                        second_has_read.set_value();
+    std::future<std::string> second;
+    const std::string first = outcome([&] {
+        ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
+            if (map.value("phase") != "indexing_started")
+                return;
+            // Both runs read the still empty index before either takes the write lock.
+            second = std::async(std::launch::async, [&] {
+                return outcome([&] {
+                    ScanIngestService::ingest_directory(root_, [&](const QVariantMap& m) {
+                        if (m.value("phase") == "indexing_started")
+                            second_has_read.set_value();
+                    });
                 });
-                return QString("succeeded");
-            } catch (const Error& e) {
-                return QString::fromStdString(e.kind());
-            }
+            });
+            second_has_read.get_future().wait();
         });
-        second_has_read.get_future().wait();
     });
-    EXPECT_EQ(first.value("inserted_count").toLongLong(), 20);
-    EXPECT_EQ(second_result.get(), "IntegrityError");
+    const std::vector<std::string> outcomes = {first, second.get()};
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), "succeeded"), 1);
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), "IntegrityError"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM files"), 20);
     EXPECT_EQ(count("SELECT count(*) FROM scan_sessions"), 1);
 }
@@ -169,10 +188,13 @@ TEST_F(ScanIngestTest, WorkerReportsFailureTextAndStopsWhenInterrupted) {
     QSignalSpy failed(worker, &SourceIngestWorker::failed);
     QSignalSpy finished(worker, &SourceIngestWorker::finished);
     // Closing the application requests interruption while the run is under way.
-    QObject::connect(worker, &SourceIngestWorker::progress_changed, worker, [](const QVariantMap& map) {
-        if (map.value("phase") == "indexing_started")
-            QThread::currentThread()->requestInterruption();
-    }, Qt::DirectConnection);
+    QObject::connect(
+        worker, &SourceIngestWorker::progress_changed, worker,
+        [](const QVariantMap& map) {
+            if (map.value("phase") == "indexing_started")
+                QThread::currentThread()->requestInterruption();
+        },
+        Qt::DirectConnection);
     QObject owner;
     bool dropped = false;
     QThread* thread = start_worker_thread(&owner, worker, [&] { dropped = true; });
@@ -184,7 +206,8 @@ TEST_F(ScanIngestTest, WorkerReportsFailureTextAndStopsWhenInterrupted) {
     EXPECT_TRUE(dropped);
     ASSERT_EQ(finished.count(), 1);
     ASSERT_EQ(failed.count(), 1);
-    EXPECT_TRUE(failed.at(0).at(0).toString().startsWith("InterruptedError: ")) << failed.at(0).at(0).toString().toStdString();
+    EXPECT_TRUE(failed.at(0).at(0).toString().startsWith("InterruptedError: "))
+        << failed.at(0).at(0).toString().toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM files"), 0);
 }
 

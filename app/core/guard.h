@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 // No exception ever crosses the Qt event loop: every slot, timer callback and deferred call
@@ -21,10 +22,16 @@ template <class F> bool guarded(const char* context, F&& body) noexcept {
     return false;
 }
 
-// Wraps a callable so each call is guarded; for connect() and QTimer::singleShot.
+// Wraps a callable so each call is guarded; for connect() and QTimer::singleShot. A body that
+// takes no arguments may be connected to a signal that has some.
 template <class F> auto guard(const char* context, F body) {
     return [context, body = std::move(body)](auto&&... args) mutable {
-        guarded(context, [&] { body(std::forward<decltype(args)>(args)...); });
+        guarded(context, [&] {
+            if constexpr (std::is_invocable_v<F&, decltype(args)...>)
+                body(std::forward<decltype(args)>(args)...);
+            else
+                body();
+        });
     };
 }
 

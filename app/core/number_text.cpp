@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace vq {
@@ -15,9 +17,8 @@ QString format_count(std::int64_t value) {
     std::string digits = std::to_string(magnitude);
     std::string out;
     out.reserve(digits.size() + digits.size() / 3 + 1);
-    const size_t lead = digits.size() % 3;
     for (size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (i - lead) % 3 == 0)
+        if (i != 0 && (digits.size() - i) % 3 == 0)
             out += ',';
         out += digits[i];
     }
@@ -50,20 +51,18 @@ QString format_float(double value) {
         return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     }
     auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string text(buffer, r.ptr);
-    // Exponent with at least two digits, as "1e-05" / "1e+16".
-    const size_t e = text.find('e');
-    std::string mantissa = text.substr(0, e);
-    std::string exponent = text.substr(e + 1);
+    *r.ptr = '\0';
+    // Exponent with a sign and at least two digits, as "1e-05" / "1e+16".
+    char* e = std::strchr(buffer, 'e');
+    const char* exponent = e + 1;
     char sign = '+';
-    if (exponent[0] == '-' || exponent[0] == '+') {
-        sign = exponent[0];
-        exponent.erase(0, 1);
-    }
-    if (exponent.size() < 2)
-        exponent.insert(0, "0");
-    text = mantissa + "e" + sign + exponent;
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    if (*exponent == '-' || *exponent == '+')
+        sign = *exponent++;
+    *e = '\0';
+    char text[80];
+    const int length =
+        std::snprintf(text, sizeof text, "%se%c%02d", buffer, sign, std::atoi(exponent));
+    return QString::fromLatin1(text, length);
 }
 
 } // namespace vq

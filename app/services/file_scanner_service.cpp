@@ -13,7 +13,8 @@
 
 namespace vq {
 
-const QSet<QString> SUPPORTED_EXTENSIONS = {QStringLiteral(".kar"), QStringLiteral(".mid"), QStringLiteral(".midi")};
+const QSet<QString> SUPPORTED_EXTENSIONS = {QStringLiteral(".kar"), QStringLiteral(".mid"),
+                                            QStringLiteral(".midi")};
 
 namespace {
 
@@ -39,7 +40,8 @@ bool supported_name_bytes(std::string_view name) {
     if (suffix.size() < 4)
         return false;
     if (!ascii_only(suffix)) {
-        const auto decoded = decode_utf8_strict(QByteArray(suffix.data(), static_cast<qsizetype>(suffix.size())));
+        const auto decoded =
+            decode_utf8_strict(QByteArray(suffix.data(), static_cast<qsizetype>(suffix.size())));
         return decoded && SUPPORTED_EXTENSIONS.contains(to_lower(*decoded));
     }
     std::string lower(suffix);
@@ -71,7 +73,9 @@ bool FileScannerService::is_supported_file(const QString& path) {
     return SUPPORTED_EXTENSIONS.contains(to_lower(path_suffix(path)));
 }
 
-ScanStats FileScannerService::iter_scan_directory(const QString& root, const std::function<void(ScannedFile&&)>& on_file) {
+ScanStats
+FileScannerService::iter_scan_directory(const QString& root,
+                                        const std::function<void(ScannedFile&&)>& on_file) {
     // Paths keep the root exactly as written, so stored paths match the folder filter later.
     const QString root_text = root;
     const QByteArray native_root = root_text.toUtf8();
@@ -103,11 +107,13 @@ ScanStats FileScannerService::iter_scan_directory(const QString& root, const std
             struct stat status {};
             bool have_status = false;
             if (type == DT_UNKNOWN || type == DT_LNK) {
-                // Follow links: a link to a file counts as that file; a link to a folder is not entered.
+                // Follow links: a link to a file counts as that file; a link to a folder is not
+                // entered.
                 const bool is_link = type == DT_LNK;
-                if (::fstatat(dir_fd, entry->d_name, &status, is_link ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+                if (::fstatat(dir_fd, entry->d_name, &status, is_link ? 0 : AT_SYMLINK_NOFOLLOW) !=
+                    0) {
                     if (is_link)
-                        continue;  // dangling link
+                        continue; // dangling link
                     throw os_error(errno, child_path(dir_text, QString::fromUtf8(entry->d_name)));
                 }
                 have_status = true;
@@ -141,7 +147,8 @@ ScanStats FileScannerService::iter_scan_directory(const QString& root, const std
             const QString path = child_path(dir_text, *filename);
             if (!have_status && ::fstatat(dir_fd, entry->d_name, &status, 0) != 0)
                 throw os_error(errno, path);
-            on_file(ScannedFile{path, *filename, to_lower(path_suffix(*filename)), static_cast<qint64>(status.st_size)});
+            on_file(ScannedFile{path, *filename, to_lower(path_suffix(*filename)),
+                                static_cast<qint64>(status.st_size)});
         }
         // Pushed in reverse so the first subfolder listed is walked first.
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)

@@ -29,7 +29,8 @@ public:
     // order, one at a time while walking. Links to files count as those files; links to folders
     // are not entered; folders that cannot be listed are passed over. A missing root raises
     // FileNotFoundError, a root that is not a folder NotADirectoryError (message: the root).
-    static ScanStats iter_scan_directory(const QString& root, const std::function<void(ScannedFile&&)>& on_file);
+    static ScanStats iter_scan_directory(const QString& root,
+                                         const std::function<void(ScannedFile&&)>& on_file);
 };
 
 } // namespace vq

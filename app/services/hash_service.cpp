@@ -50,7 +50,8 @@ QString HashService::hash_file(const QString& path) {
     }
     unsigned char digest[BLAKE3_OUT_LEN];
     blake3_hasher_finalize(&hasher, digest, BLAKE3_OUT_LEN);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), BLAKE3_OUT_LEN).toHex());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(digest), BLAKE3_OUT_LEN).toHex());
 }
 
 } // namespace vq

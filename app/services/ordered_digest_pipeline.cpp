@@ -12,8 +12,10 @@ int OrderedDigestPipeline::default_thread_count() {
 }
 
 OrderedDigestPipeline::OrderedDigestPipeline(QStringList paths, int threads, int window)
-    : paths_(std::move(paths)), window_(std::max(window, 1)), slots_(static_cast<size_t>(paths_.size())) {
-    const int count = static_cast<int>(std::min<qsizetype>(std::max(threads, 1), std::max<qsizetype>(paths_.size(), 1)));
+    : paths_(std::move(paths)), window_(std::max(window, 1)),
+      slots_(static_cast<size_t>(paths_.size())) {
+    const int count = static_cast<int>(
+        std::min<qsizetype>(std::max(threads, 1), std::max<qsizetype>(paths_.size(), 1)));
     threads_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         threads_.emplace_back([this] { work(); });
@@ -34,14 +36,17 @@ void OrderedDigestPipeline::work() {
         qsizetype index;
         {
             std::unique_lock lock(mutex_);
-            room_.wait(lock, [&] { return stopping_ || next_to_claim_ >= paths_.size() || next_to_claim_ < next_to_read_ + window_; });
+            room_.wait(lock, [&] {
+                return stopping_ || next_to_claim_ >= paths_.size() ||
+                       next_to_claim_ < next_to_read_ + window_;
+            });
             if (stopping_ || next_to_claim_ >= paths_.size())
                 return;
             index = next_to_claim_++;
         }
         Slot result;
         try {
-            result.digest = HashService::hash_file(paths_[index]);
+            result.digest = HashService::hash_file(paths_.at(index));
         } catch (...) {
             result.error = std::current_exception();
         }

@@ -17,7 +17,8 @@ namespace vq {
 // loop would have met them.
 class OrderedDigestPipeline {
 public:
-    explicit OrderedDigestPipeline(QStringList paths, int threads = default_thread_count(), int window = 64);
+    explicit OrderedDigestPipeline(QStringList paths, int threads = default_thread_count(),
+                                   int window = 64);
     ~OrderedDigestPipeline();
     OrderedDigestPipeline(const OrderedDigestPipeline&) = delete;
     OrderedDigestPipeline& operator=(const OrderedDigestPipeline&) = delete;

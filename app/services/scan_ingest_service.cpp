@@ -1,9 +1,9 @@
 #include "app/services/scan_ingest_service.h"
 
+#include "app/core/constants.h"
 #include "app/core/database_manager.h"
 #include "app/core/errors.h"
 #include "app/core/time_text.h"
-#include "app/core/constants.h"
 #include "app/models/core_records.h"
 #include "app/models/record_base.h"
 #include "app/services/file_scanner_service.h"
@@ -40,7 +40,8 @@ void stop_if_interrupted() {
 }
 
 QSet<QString> load_indexed_paths(const QString& root) {
-    const QString sql = QStringLiteral("SELECT file_path FROM files WHERE ") + sqlite_source_path_filter_sql(QStringLiteral("file_path"));
+    const QString sql = QStringLiteral("SELECT file_path FROM files WHERE ") +
+                        sqlite_source_path_filter_sql(QStringLiteral("file_path"));
     const SqlParams params = sqlite_source_path_filter_params(root);
     return database_manager().session_scope([&](Session& session) {
         QSet<QString> paths;
@@ -55,13 +56,18 @@ QSet<QString> load_indexed_paths(const QString& root) {
 
 QString insert_scan_session(Session& session, const QDateTime& started) {
     const QVariantMap row = insert_record(session, ScanSession::table(),
-                                          {{"started_at", utc_microsecond_stamp(started)}, {"status", "RUNNING"}, {"scanned_files_count", 0}});
+                                          {{"started_at", utc_microsecond_stamp(started)},
+                                           {"status", "RUNNING"},
+                                           {"scanned_files_count", 0}});
     return row.value(QStringLiteral("id")).toString();
 }
 
-void complete_scan_session(Session& session, const QString& id, const QDateTime& completed, qint64 count) {
+void complete_scan_session(Session& session, const QString& id, const QDateTime& completed,
+                           qint64 count) {
     update_record(session, ScanSession::table(), id,
-                  {{"status", "COMPLETED"}, {"completed_at", utc_microsecond_stamp(completed)}, {"scanned_files_count", count}});
+                  {{"status", "COMPLETED"},
+                   {"completed_at", utc_microsecond_stamp(completed)},
+                   {"scanned_files_count", count}});
 }
 
 struct PendingFileRow {
@@ -70,7 +76,8 @@ struct PendingFileRow {
     QString file_hash;
 };
 
-void insert_file_rows(Session& session, const QString& session_id, const std::vector<PendingFileRow>& rows) {
+void insert_file_rows(Session& session, const QString& session_id,
+                      const std::vector<PendingFileRow>& rows) {
     for (const PendingFileRow& row : rows) {
         insert_record(session, FileRecord::table(),
                       {{"filename", row.file->filename},
@@ -85,22 +92,27 @@ void insert_file_rows(Session& session, const QString& session_id, const std::ve
 
 } // namespace
 
-QString ScanIngestService::normalize_source_root(const QString& text) { return normalize_user_path_text(text); }
+QString ScanIngestService::normalize_source_root(const QString& text) {
+    return normalize_user_path_text(text);
+}
 
 qint64 ScanIngestService::count_indexed_files_for_directory(const QString& root) {
     const QString normalized = effective_root(root, normalize_source_root(root));
     if (normalized.isEmpty())
         return 0;
-    const QString sql = QStringLiteral("SELECT count(*) FROM files WHERE ") + sqlite_source_path_filter_sql(QStringLiteral("file_path"));
+    const QString sql = QStringLiteral("SELECT count(*) FROM files WHERE ") +
+                        sqlite_source_path_filter_sql(QStringLiteral("file_path"));
     const SqlParams params = sqlite_source_path_filter_params(normalized);
-    return database_manager().session_scope([&](Session& session) { return session.scalar(sql, params).toLongLong(); });
+    return database_manager().session_scope(
+        [&](Session& session) { return session.scalar(sql, params).toLongLong(); });
 }
 
 bool ScanIngestService::has_indexed_files_for_directory(const QString& root) {
     return count_indexed_files_for_directory(root) > 0;
 }
 
-QVariantMap ScanIngestService::ingest_directory(const QString& root, const ProgressCallback& progress_callback) {
+QVariantMap ScanIngestService::ingest_directory(const QString& root,
+                                                const ProgressCallback& progress_callback) {
     const QString normalized_root = normalize_source_root(root);
     const QString walk_root = effective_root(root, normalized_root);
     send(progress_callback, {{"phase", "started"}, {"root_directory", normalized_root}});
@@ -109,13 +121,16 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root, const Progr
     if (walk_root.isEmpty())
         throw Error("FileNotFoundError", root);
     std::vector<ScannedFile> discovered;
-    const ScanStats stats = FileScannerService::iter_scan_directory(walk_root, [&](ScannedFile&& file) {
-        discovered.push_back(std::move(file));
-        if (discovered.size() % DISCOVERY_PROGRESS_INTERVAL == 0)
-            send(progress_callback, {{"phase", "discovery_progress"}, {"discovered_count", qint64(discovered.size())}});
-    });
+    const ScanStats stats =
+        FileScannerService::iter_scan_directory(walk_root, [&](ScannedFile&& file) {
+            discovered.push_back(std::move(file));
+            if (discovered.size() % DISCOVERY_PROGRESS_INTERVAL == 0)
+                send(progress_callback, {{"phase", "discovery_progress"},
+                                         {"discovered_count", qint64(discovered.size())}});
+        });
     const qint64 discovered_count = static_cast<qint64>(discovered.size());
-    send(progress_callback, {{"phase", "discovery_finished"}, {"discovered_count", discovered_count}});
+    send(progress_callback,
+         {{"phase", "discovery_finished"}, {"discovered_count", discovered_count}});
 
     const QSet<QString> indexed = load_indexed_paths(walk_root);
     std::vector<const ScannedFile*> new_files;
@@ -143,7 +158,8 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root, const Progr
         for (size_t i = 0; i < new_files.size(); ++i) {
             stop_if_interrupted();
             const ScannedFile& file = *new_files[i];
-            batch.push_back(PendingFileRow{&file, new_paths[static_cast<qsizetype>(i)], digests.next()});
+            batch.push_back(
+                PendingFileRow{&file, new_paths.at(static_cast<qsizetype>(i)), digests.next()});
             ++done;
             if (batch.size() == BATCH_SIZE) {
                 insert_file_rows(session, session_id, batch);

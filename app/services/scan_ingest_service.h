@@ -22,7 +22,8 @@ public:
     // One ingest; returns the result map. `progress_callback` (may be empty) is called on
     // the calling thread. A run on a QThread whose interruption was requested stops between
     // files with InterruptedError and rolls back.
-    static QVariantMap ingest_directory(const QString& root, const ProgressCallback& progress_callback = {});
+    static QVariantMap ingest_directory(const QString& root,
+                                        const ProgressCallback& progress_callback = {});
 };
 
 } // namespace vq

@@ -46,7 +46,8 @@ struct StartupReconciliationSummary {
     QVariantMap to_dashboard_dict() const;
 };
 
-StartupFolderProbe probe_midi_folder(const QString& folder_text, qint64 midi_count_limit = DEFAULT_MIDI_COUNT_LIMIT,
+StartupFolderProbe probe_midi_folder(const QString& folder_text,
+                                     qint64 midi_count_limit = DEFAULT_MIDI_COUNT_LIMIT,
                                      qint64 entry_scan_limit = DEFAULT_ENTRY_SCAN_LIMIT);
 QString format_folder_probe_for_user(const StartupFolderProbe& probe);
 StartupReconciliationSummary get_startup_reconciliation_summary(const Json& settings);

@@ -8,12 +8,13 @@ namespace vq {
 namespace {
 bool is_phase_map(const QString& phase) {
     return phase == QLatin1String("started") || phase == QLatin1String("discovery_started") ||
-           phase == QLatin1String("discovery_finished") || phase == QLatin1String("indexing_started") ||
-           phase == QLatin1String("completed");
+           phase == QLatin1String("discovery_finished") ||
+           phase == QLatin1String("indexing_started") || phase == QLatin1String("completed");
 }
 } // namespace
 
-SourceIngestWorker::SourceIngestWorker(QString source_root) : source_root_(std::move(source_root)) {}
+SourceIngestWorker::SourceIngestWorker(QString source_root)
+    : source_root_(std::move(source_root)) {}
 
 bool SourceIngestWorker::should_emit_progress(const QVariantMap& progress) {
     if (is_phase_map(progress.value(QStringLiteral("phase")).toString()))

@@ -13,7 +13,8 @@ namespace vq {
 // thread finished -> thread deleteLater and `on_thread_finished` (drop references). Connect the
 // worker's progress/success/failure signals to the page before calling this.
 template <class Worker>
-QThread* start_worker_thread(QObject* owner, Worker* worker, std::function<void()> on_thread_finished);
+QThread* start_worker_thread(QObject* owner, Worker* worker,
+                             std::function<void()> on_thread_finished);
 
 // Asks every running worker thread to stop (interruption between files) and waits for them.
 // Called once when the application closes.
@@ -24,7 +25,8 @@ void register_worker_thread(QThread* thread);
 }
 
 template <class Worker>
-QThread* start_worker_thread(QObject* owner, Worker* worker, std::function<void()> on_thread_finished) {
+QThread* start_worker_thread(QObject* owner, Worker* worker,
+                             std::function<void()> on_thread_finished) {
     auto* thread = new QThread(owner);
     worker->moveToThread(thread);
     QObject::connect(thread, &QThread::started, worker, &Worker::run);
@@ -32,7 +34,8 @@ QThread* start_worker_thread(QObject* owner, Worker* worker, std::function<void(
     QObject::connect(worker, &Worker::finished, worker, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     if (on_thread_finished)
-        QObject::connect(thread, &QThread::finished, owner, guard("worker thread clean-up", std::move(on_thread_finished)));
+        QObject::connect(thread, &QThread::finished, owner,
+                         guard("worker thread clean-up", std::move(on_thread_finished)));
     detail::register_worker_thread(thread);
     thread->start();
     return thread;
