@@ -1,8 +1,8 @@
 #include "app/core/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace vq {
@@ -15,9 +15,8 @@ QString format_count(std::int64_t value) {
     std::string digits = std::to_string(magnitude);
     std::string out;
     out.reserve(digits.size() + digits.size() / 3 + 1);
-    const size_t lead = digits.size() % 3;
     for (size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (i - lead) % 3 == 0)
+        if (i != 0 && (digits.size() - i) % 3 == 0)
             out += ',';
         out += digits[i];
     }
@@ -25,14 +24,14 @@ QString format_count(std::int64_t value) {
 }
 
 QString format_fixed(double value, int decimals) {
-    char buffer[512];
+    if (std::isnan(value))
+        return QStringLiteral("nan"); // to_chars would keep the sign bit: "-nan"
     // std::to_chars is locale independent and rounds like printf (exact decimal value, ties to
-    // even).
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return QString::number(value, 'f', decimals);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
+    // even). Room for the sign, the 309 digits of DBL_MAX, the point and the decimals.
+    std::string buffer(static_cast<size_t>(312 + std::max(decimals, 0)), '\0');
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, decimals);
+    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
 QString format_float(double value) {
@@ -49,21 +48,9 @@ QString format_float(double value) {
             text += ".0";
         return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     }
+    // Like printf's %e, to_chars writes a signed exponent of at least two digits: "1e-05".
     auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string text(buffer, r.ptr);
-    // Exponent with at least two digits, as "1e-05" / "1e+16".
-    const size_t e = text.find('e');
-    std::string mantissa = text.substr(0, e);
-    std::string exponent = text.substr(e + 1);
-    char sign = '+';
-    if (exponent[0] == '-' || exponent[0] == '+') {
-        sign = exponent[0];
-        exponent.erase(0, 1);
-    }
-    if (exponent.size() < 2)
-        exponent.insert(0, "0");
-    text = mantissa + "e" + sign + exponent;
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
 } // namespace vq
