@@ -25,7 +25,8 @@ QString program_folder() {
 
 void set_program_folder_for_tests(const QString& folder) {
     std::lock_guard lock(folder_mutex);
-    override_folder() = path_text_form(folder);
+    // An empty folder goes back to the executable's own (the written form of "" is ".").
+    override_folder() = folder.isEmpty() ? QString() : path_text_form(folder);
 }
 
 } // namespace vq

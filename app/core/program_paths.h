@@ -6,7 +6,8 @@
 namespace vq {
 
 QString program_folder();
-// Tests point the program folder at the build tree or a temporary folder.
+// Tests point the program folder at the build tree or a temporary folder; an empty folder
+// restores the executable's own.
 void set_program_folder_for_tests(const QString& folder);
 
 inline QString program_data_folder() {

@@ -3,10 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
-#include <ostream>
 
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "qt_print.h"
 
 namespace vq::test {
 
