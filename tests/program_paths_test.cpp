@@ -8,16 +8,16 @@ using namespace vq;
 
 TEST(ProgramPaths, FolderOfTheExecutableUnlessOverridden) {
     const QString real = path_text_form(QCoreApplication::applicationDirPath());
-    set_program_folder_for_tests(QString());
+    set_program_folder(QString());
     EXPECT_EQ(program_folder(), real);
 
-    set_program_folder_for_tests(QStringLiteral("/opt//vq/./prog/"));
+    set_program_folder(QStringLiteral("/opt//vq/./prog/"));
     EXPECT_EQ(program_folder(), QStringLiteral("/opt/vq/prog"));
     EXPECT_EQ(program_data_folder(), QStringLiteral("/opt/vq/prog/data"));
     EXPECT_EQ(program_language_folder(), QStringLiteral("/opt/vq/prog/app/language"));
     EXPECT_EQ(program_config_folder(), QStringLiteral("/opt/vq/prog/config"));
     EXPECT_EQ(program_scripts_folder(), QStringLiteral("/opt/vq/prog/scripts"));
 
-    set_program_folder_for_tests(QString());
+    set_program_folder(QString());
     EXPECT_EQ(program_folder(), real);
 }
