@@ -17,7 +17,7 @@ QString format_count(std::int64_t value) {
     out.reserve(digits.size() + digits.size() / 3 + 1);
     const size_t lead = digits.size() % 3;
     for (size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (i - lead) % 3 == 0)
+        if (i != 0 && i % 3 == lead)
             out += ',';
         out += digits[i];
     }
@@ -33,6 +33,15 @@ QString format_fixed(double value, int decimals) {
     if (result.ec != std::errc())
         return QString::number(value, 'f', decimals);
     return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+double round_to_decimals(double value, int decimals) {
+    if (!std::isfinite(value))
+        return value;
+    const std::string text = format_fixed(value, decimals).toStdString();
+    double rounded = value;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded;
 }
 
 QString format_float(double value) {
@@ -60,9 +69,8 @@ QString format_float(double value) {
         sign = exponent[0];
         exponent.erase(0, 1);
     }
-    if (exponent.size() < 2)
-        exponent.insert(0, "0");
-    text = mantissa + "e" + sign + exponent;
+    // Appending the padding digit (not inserting it) also keeps GCC 12's -Wrestrict quiet.
+    text = mantissa + "e" + sign + (exponent.size() < 2 ? "0" : "") + exponent;
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
