@@ -65,6 +65,12 @@ QStringList split_whitespace(const QString& text) {
     return parts;
 }
 
+QString whitespace_regex_class() {
+    return QStringLiteral(
+        "[\\x{09}-\\x{0D}\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}"
+        "\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}]");
+}
+
 qsizetype code_point_length(const QString& text) {
     qsizetype count = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -160,6 +166,17 @@ QString nfkc(const QString& text) {
     if (U_FAILURE(status))
         raise_error("ValueError", QStringLiteral("text cannot be normalized"));
     return from_icu(out);
+}
+
+QString replace_lone_surrogates(const QString& text) {
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+            ++i;
+        else if (out[i].isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
 }
 
 int compare_code_points(const QString& a, const QString& b) {

@@ -19,6 +19,9 @@ QString rstrip(const QString& text);
 QString strip_blanks(const QString& text);
 // Splits on runs of white space; no empty parts.
 QStringList split_whitespace(const QString& text);
+// The same white-space set as a regular-expression character class ("[...]"): patterns use it
+// where PCRE's own \s would differ (it misses U+001C-001F and takes U+180E).
+QString whitespace_regex_class();
 
 // Code points, not UTF-16 units.
 qsizetype code_point_length(const QString& text);
@@ -35,6 +38,10 @@ QString to_upper(const QString& text);
 QString case_fold(const QString& text);
 // Unicode normalization form KC (ICU).
 QString nfkc(const QString& text);
+
+// Unpaired UTF-16 surrogates become U+FFFD, so that regular expressions (which refuse invalid
+// UTF-16 and then match nothing) and encoders see valid text.
+QString replace_lone_surrogates(const QString& text);
 
 // Code-point order (equals UTF-8 byte order); negative, zero or positive.
 int compare_code_points(const QString& a, const QString& b);
