@@ -246,7 +246,7 @@ void read_short_message(ByteCursor& track, std::uint8_t status,
                       .arg(track.offset() - 1));
     message.kind = spec->kind;
     std::uint8_t data[2] = {0, 0};
-    for (int i = 0; i < spec->data_bytes; ++i) {
+    for (int i = 0; i < std::min(spec->data_bytes, 2); ++i) {
         if (i == 0 && first_data) {
             data[0] = *first_data;
             continue;
