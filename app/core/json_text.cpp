@@ -178,7 +178,8 @@ Json parse_json(const QByteArray& bytes, const QString& what) {
                                                  : QStringLiteral("invalid UTF-8 in %1").arg(what));
     try {
         return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Syntax errors and numbers beyond the range of a double alike.
         raise_error("ValueError", (what.isEmpty() ? QString() : what + QStringLiteral(": ")) +
                                       QString::fromUtf8(e.what()));
     }

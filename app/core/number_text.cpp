@@ -60,9 +60,8 @@ QString format_float(double value) {
         sign = exponent[0];
         exponent.erase(0, 1);
     }
-    if (exponent.size() < 2)
-        exponent.insert(0, "0");
-    text = mantissa + "e" + sign + exponent;
+    // Appending the padding digit (not inserting it) also keeps GCC 12's -Wrestrict quiet.
+    text = mantissa + "e" + sign + (exponent.size() < 2 ? "0" : "") + exponent;
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
