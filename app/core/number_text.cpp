@@ -61,7 +61,7 @@ QString format_float(double value) {
         exponent.erase(0, 1);
     }
     if (exponent.size() < 2)
-        exponent.insert(0, "0");
+        exponent = "0" + exponent; // insert(0, "0") trips a false -Wrestrict in GCC 12 at -O2
     text = mantissa + "e" + sign + exponent;
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
