@@ -220,3 +220,29 @@ TEST_F(ScanIngestTest, WorkerProgressFilterDropsCountingMapsWithinHalfASecond) {
     EXPECT_EQ(progress.count(), 2);
     EXPECT_EQ(progress.at(1).at(0).toMap().value("phase").toString(), "discovery_finished");
 }
+
+TEST_F(ScanIngestTest, StoppingRunningWorkersAtCloseReturnsAndRollsBack) {
+    make_files(20);
+    auto* worker = new SourceIngestWorker(root_);
+    QSignalSpy failed(worker, &SourceIngestWorker::failed);
+    std::promise<void> indexing;
+    // Hold the run at its first file until the close has asked it to stop.
+    QObject::connect(
+        worker, &SourceIngestWorker::progress_changed, worker,
+        [&](const QVariantMap& map) {
+            if (map.value("phase") != "indexing_started")
+                return;
+            indexing.set_value();
+            while (!QThread::currentThread()->isInterruptionRequested())
+                QThread::msleep(1);
+        },
+        Qt::DirectConnection);
+    QObject owner;
+    QThread* thread = start_worker_thread(&owner, worker, {});
+    indexing.get_future().wait();
+    stop_running_worker_threads();
+    EXPECT_TRUE(thread->isFinished());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.at(0).at(0).toString().startsWith("InterruptedError: "));
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 0);
+}

@@ -20,8 +20,12 @@ void detail::register_worker_thread(QThread* thread) {
 void stop_running_worker_threads() {
     const QList<QPointer<QThread>> threads = running_threads();
     for (const QPointer<QThread>& thread : threads) {
-        if (thread)
-            thread->requestInterruption();
+        if (!thread)
+            continue;
+        thread->requestInterruption();
+        // The worker's own quit request is queued to this (waiting) thread and would never
+        // arrive; quitting here ends the thread's loop as soon as the worker returns.
+        thread->quit();
     }
     for (const QPointer<QThread>& thread : threads) {
         if (thread)
