@@ -54,12 +54,20 @@ TEST(JsonText, ParsingRejectsInvalidUtf8AndSyntax) {
         const char* kind;
     };
     const Case cases[] = {
-        {"\"\xc3\xa9\"", "none"},        {"\"\xed\xa0\x80\"", "ValueError"}, // a surrogate
-        {"\"\xc0\xaf\"", "ValueError"},                                      // overlong
-        {"\"\xe2\x82\"", "ValueError"},                                      // truncated
-        {"{\"\xff\": 1}", "ValueError"}, {"{\"a\": 1,}", "ValueError"},
-        {"[1] [2]", "ValueError"},       {"", "ValueError"},
-        {"NaN", "ValueError"},           {"\"\\ud800\"", "ValueError"}, // a lone surrogate escape
+        {"\"\xc3\xa9\"", "none"},
+        {"\"\xed\xa0\x80\"", "ValueError"}, // a surrogate
+        {"\"\xc0\xaf\"", "ValueError"},     // overlong
+        {"\"\xe2\x82\"", "ValueError"},     // truncated
+        {"{\"\xff\": 1}", "ValueError"},
+        {"{\"a\": 1,}", "ValueError"},
+        {"[1] [2]", "ValueError"},
+        {"", "ValueError"},
+        {"NaN", "ValueError"},
+        {"\"\\ud800\"", "ValueError"}, // a lone surrogate escape
+        {QByteArray(JSON_MAX_DEPTH, '[') + QByteArray(JSON_MAX_DEPTH, ']'), "none"},
+        {"{\"a\": " + QByteArray(JSON_MAX_DEPTH, '[') + QByteArray(JSON_MAX_DEPTH, ']') + "}",
+         "ValueError"},
+        {QByteArray(100000, '['), "ValueError"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kind_of_parse_failure(c.bytes), c.kind) << c.bytes.toHex().constData();

@@ -158,6 +158,9 @@ TEST_F(SettingsStoreTest, UnusableFilesFallBack) {
         {"empty file", "", absent, "dark"},
         {"fallback not an object either", R"("text")", "null", "dark"},
         {"usable user file wins", R"({"theme": "light"})", R"({"theme": "blue"})", "light"},
+        {"nested deeper than any reader follows",
+         "{\"midi_source_root\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}",
+         R"({"theme": "light"})", "light"},
     };
     for (const Case& c : cases) {
         QFile::remove(settings_file());

@@ -206,8 +206,17 @@ Json parse_json(const QByteArray& bytes, const QString& what) {
     if (!decode_utf8_strict(bytes))
         raise_error("ValueError", what.isEmpty() ? QStringLiteral("invalid UTF-8 in JSON text")
                                                  : QStringLiteral("invalid UTF-8 in %1").arg(what));
+    // The writers recurse once per level, so a hostile document must not nest without end.
+    const Json::parser_callback_t limit_depth = [](int depth, Json::parse_event_t event, Json&) {
+        if (depth >= JSON_MAX_DEPTH && (event == Json::parse_event_t::object_start ||
+                                        event == Json::parse_event_t::array_start))
+            raise_error(
+                "ValueError",
+                QStringLiteral("JSON text nested deeper than %1 levels").arg(JSON_MAX_DEPTH));
+        return true;
+    };
     try {
-        return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        return Json::parse(bytes.constData(), bytes.constData() + bytes.size(), limit_depth);
     } catch (const Json::exception& e) {
         // parse_error, and out_of_range for a number too large for a double ("1e999")
         raise_error("ValueError", (what.isEmpty() ? QString() : what + QStringLiteral(": ")) +

@@ -19,7 +19,12 @@ std::string json_pretty(const Json& value);
 // Raw view of a record: indent 2, insertion order, no final line feed.
 std::string json_raw(const Json& value);
 
-// Strict parse: invalid UTF-8 or JSON syntax throws vq::Error("ValueError").
+// Arrays and objects nested deeper than this are refused when parsing (as Python's reader does
+// near its default recursion limit).
+inline constexpr int JSON_MAX_DEPTH = 1000;
+
+// Strict parse: invalid UTF-8, JSON syntax or nesting deeper than JSON_MAX_DEPTH throws
+// vq::Error("ValueError").
 Json parse_json(const QByteArray& bytes, const QString& what = {});
 // Reads and parses a file; a missing file throws FileNotFoundError.
 Json read_json_file(const QString& path);
