@@ -211,6 +211,30 @@ TEST_F(ScanIngestTest, WorkerReportsFailureTextAndStopsWhenInterrupted) {
     EXPECT_EQ(count("SELECT count(*) FROM files"), 0);
 }
 
+TEST_F(ScanIngestTest, InterruptionEndsTheDiscoveryWalk) {
+    make_files(20);
+    auto* worker = new SourceIngestWorker(root_);
+    QSignalSpy failed(worker, &SourceIngestWorker::failed);
+    QStringList phases;
+    QObject::connect(
+        worker, &SourceIngestWorker::progress_changed, worker,
+        [&](const QVariantMap& map) {
+            phases.append(map.value("phase").toString());
+            if (phases.last() == "discovery_started")
+                QThread::currentThread()->requestInterruption();
+        },
+        Qt::DirectConnection);
+    QObject owner;
+    QThread* thread = start_worker_thread(&owner, worker, {});
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    if (!thread->isFinished())
+        loop.exec();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.at(0).at(0).toString().startsWith("InterruptedError: "));
+    EXPECT_EQ(phases, (QStringList{"started", "discovery_started"}));
+}
+
 TEST_F(ScanIngestTest, WorkerProgressFilterDropsCountingMapsWithinHalfASecond) {
     SourceIngestWorker worker(root_);
     QSignalSpy progress(&worker, &SourceIngestWorker::progress_changed);

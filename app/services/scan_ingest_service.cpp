@@ -85,9 +85,8 @@ void insert_file_rows(Session& session, const QString& session_id,
     std::vector<QVariantList> values;
     values.reserve(rows.size());
     for (const PendingFileRow& row : rows) {
-        values.push_back({row.file.filename, row.file_path, row.file.extension,
-                          row.file.size_bytes, row.file_hash, session_id,
-                          QString(STATUS_PENDING)});
+        values.push_back({row.file.filename, row.file_path, row.file.extension, row.file.size_bytes,
+                          row.file_hash, session_id, QString(STATUS_PENDING)});
     }
     insert_records(session, FileRecord::table(), columns, values);
 }
@@ -125,6 +124,8 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
     DiscoveredFileList discovered;
     const ScanStats stats =
         FileScannerService::iter_scan_directory(walk_root, [&](ScannedFile&& file) {
+            // A walk of a large collection takes long; closing must not wait for all of it.
+            stop_if_interrupted();
             discovered.append(file);
             if (discovered.size() % DISCOVERY_PROGRESS_INTERVAL == 0)
                 send(progress_callback, {{"phase", "discovery_progress"},
