@@ -106,23 +106,26 @@ FileScannerService::iter_scan_directory(const QString& root,
             unsigned char type = entry->d_type;
             struct stat status {};
             bool have_status = false;
-            if (type == DT_UNKNOWN || type == DT_LNK) {
-                // Follow links: a link to a file counts as that file; a link to a folder is not
-                // entered.
-                const bool is_link = type == DT_LNK;
-                if (::fstatat(dir_fd, entry->d_name, &status, is_link ? 0 : AT_SYMLINK_NOFOLLOW) !=
-                    0) {
-                    if (is_link)
-                        continue; // dangling link
+            if (type == DT_UNKNOWN) {
+                // Some file systems leave the type out of the listing.
+                if (::fstatat(dir_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
                     throw os_error(errno, child_path(dir_text, QString::fromUtf8(entry->d_name)));
-                }
                 have_status = true;
-                if (S_ISDIR(status.st_mode))
-                    type = is_link ? DT_LNK : DT_DIR;
+                if (S_ISLNK(status.st_mode))
+                    type = DT_LNK;
+                else if (S_ISDIR(status.st_mode))
+                    type = DT_DIR;
                 else if (S_ISREG(status.st_mode))
                     type = DT_REG;
                 else
                     continue;
+            }
+            if (type == DT_LNK) {
+                // A link to a file counts as that file; a link to a folder is not entered.
+                if (::fstatat(dir_fd, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode))
+                    continue; // dangling, or not a file
+                have_status = true;
+                type = DT_REG;
             }
             if (type == DT_DIR) {
                 const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));

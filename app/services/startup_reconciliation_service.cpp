@@ -63,13 +63,21 @@ void walk_with_limits(const QByteArray& root, StartupFolderProbe& probe, qint64 
                 subfolders.push_back(path);
                 continue;
             }
-            if (::stat(path.constData(), &status) != 0) {
-                if (probe.first_error.isEmpty() && entry->d_type != DT_LNK)
-                    probe.first_error = errno_text(errno, path);
-                continue;
+            unsigned char type = entry->d_type;
+            // Some file systems leave the type out of the listing.
+            if (type == DT_UNKNOWN && ::lstat(path.constData(), &status) == 0) {
+                if (S_ISDIR(status.st_mode)) {
+                    subfolders.push_back(path);
+                    continue;
+                }
+                if (S_ISLNK(status.st_mode))
+                    type = DT_LNK;
             }
-            if (entry->d_type == DT_UNKNOWN && S_ISDIR(status.st_mode)) {
-                subfolders.push_back(path);
+            // Links are followed to see whether they name a file; links to folders are not
+            // entered, and a dangling link is no error.
+            if (::stat(path.constData(), &status) != 0) {
+                if (probe.first_error.isEmpty() && type != DT_LNK)
+                    probe.first_error = errno_text(errno, path);
                 continue;
             }
             if (!S_ISREG(status.st_mode) || !supported_name(entry->d_name))
