@@ -8,30 +8,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace vq;
 using vq::test::Fat12TestImage;
+using vq::test::random_bytes;
 using vq::test::run_tool;
 
 namespace {
 
-QByteArray random_bytes(qint64 size, quint32 seed) {
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char& b : bytes)
-        b = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
-
 template <typename Call> QString error_message(Call call) {
-    try {
-        call();
-    } catch (const Fat12ReaderError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no Fat12ReaderError>");
+    return vq::test::thrown_message<Fat12ReaderError>(call);
 }
 
 QStringList display_names(const QList<Fat12ImageFileEntry>& files) {

@@ -16,12 +16,7 @@ using vq::test::run_tool;
 namespace {
 
 template <typename Call> QString error_message(Call call) {
-    try {
-        call();
-    } catch (const Fat12ReaderError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no Fat12ReaderError>");
+    return vq::test::thrown_message<Fat12ReaderError>(call);
 }
 
 QStringList display_names(const QString& image) {

@@ -7,13 +7,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTimeZone>
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace vq;
+using vq::test::random_bytes;
 using vq::test::run_tool;
 
 namespace {
@@ -26,21 +26,8 @@ quint32 u32(const QByteArray& image, qint64 offset) {
     return qFromLittleEndian<quint32>(image.constData() + offset);
 }
 
-QByteArray random_bytes(qint64 size, quint32 seed) {
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char& b : bytes)
-        b = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
-
 template <typename Call> QString error_message(Call call) {
-    try {
-        call();
-    } catch (const Fat12ImageError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no Fat12ImageError>");
+    return vq::test::thrown_message<Fat12ImageError>(call);
 }
 
 // mdir groups digits with blanks: "723 968 bytes free".

@@ -3,11 +3,20 @@
 #include "test_environment.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace vq::test {
+
+QByteArray random_bytes(qint64 size, quint32 seed) {
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
 
 ToolRun run_tool(const QString& program, const QStringList& args) {
     qputenv("MTOOLS_SKIP_CHECK", "1");

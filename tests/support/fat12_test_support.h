@@ -13,6 +13,19 @@ struct ToolRun {
     QString output; // standard output and standard error together
 };
 
+// Bytes from a seeded generator, the same for the same seed.
+QByteArray random_bytes(qint64 size, quint32 seed);
+
+// The message of the E that `call` throws; "<nothing thrown>" when it returns.
+template <class E, class Call> QString thrown_message(Call call) {
+    try {
+        call();
+    } catch (const E& e) {
+        return e.message();
+    }
+    return QStringLiteral("<nothing thrown>");
+}
+
 // Runs mtools/dosfstools programs with MTOOLS_SKIP_CHECK set.
 ToolRun run_tool(const QString& program, const QStringList& args);
 // The bytes mcopy extracts for ::<name> of the image.
