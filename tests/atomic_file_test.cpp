@@ -169,3 +169,15 @@ TEST(AtomicFile, WriteCutShortKeepsTheOldFile) {
     EXPECT_EQ(vq::test::read_file(path), "old");
     EXPECT_EQ(entries(env.work()), QStringList{QStringLiteral("export.json")});
 }
+
+TEST(AtomicFile, NamesAsLongAsTheFileSystemAllows) {
+    vq::test::TestEnvironment env;
+    for (const QString& name : {QString(250, u'a') + ".json", QString(125, u'\u00e9') + ".img"}) {
+        ASSERT_GT(QFile::encodeName(name).size(), 250);
+        const QString path = env.work() + u'/' + name;
+        write_file_atomically(path, "first");
+        write_file_atomically(path, "second");
+        EXPECT_EQ(vq::test::read_file(path), "second");
+    }
+    EXPECT_EQ(entries(env.work()).size(), 2);
+}

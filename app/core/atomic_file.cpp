@@ -2,6 +2,7 @@
 
 #include "app/core/errors.h"
 #include "app/core/path_text.h"
+#include "app/core/text_rules.h"
 #include "app/core/uuid_text.h"
 
 #include <QFile>
@@ -43,11 +44,13 @@ private:
     bool published_ = false;
 };
 
-// A new file beside the target with a name the library scan never lists.
+// A new file beside the target with a name the library scan never lists. Only the start of
+// the target's name is used, so that the longest names still leave room for the rest.
 TemporaryFile create_temporary(const QString& parent, const QString& name, const QString& path) {
+    const QString prefix = code_point_left(name, 32);
     for (int attempt = 0;; ++attempt) {
         const QByteArray temp = QFile::encodeName(
-            path_join(parent, QStringLiteral(".%1.%2.tmp").arg(name, new_uuid().left(8))));
+            path_join(parent, QStringLiteral(".%1.%2.tmp").arg(prefix, new_uuid().left(8))));
         const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return TemporaryFile(temp, fd);
