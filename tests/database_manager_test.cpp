@@ -58,6 +58,31 @@ TEST(DatabaseLocation, UnparsableIniFails) {
     EXPECT_THROW(DatabaseManager manager(program), vq::Error);
 }
 
+TEST(DatabaseLocation, UncreatableFolderFailsWithItsOwnError) {
+    vq::test::TestEnvironment env;
+    const QString blocker = vq::test::write_file(env.work() + "/blocker", "a file");
+    vq::test::write_file(env.work() + "/root/database", "a file named like the folder");
+    struct Case {
+        QString app_root;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {blocker, "NotADirectoryError"},
+        {blocker + "/deeper", "NotADirectoryError"},
+        {env.work() + "/root", "NotADirectoryError"},
+    };
+    for (const Case& c : cases) {
+        const QString program =
+            ini_program_folder(env, "[MOUNTS]\nAPP_ROOT = " + c.app_root.toUtf8() + "\n", {});
+        try {
+            DatabaseManager manager(program);
+            ADD_FAILURE() << c.app_root.toStdString();
+        } catch (const vq::Error& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.app_root.toStdString();
+        }
+    }
+}
+
 TEST(SessionScope, PragmasAndUnitOfWork) {
     vq::test::TestEnvironment env(true);
     DatabaseManager& db = database_manager();

@@ -1,6 +1,7 @@
 #include "app/core/atomic_file.h"
 
 #include "app/core/errors.h"
+#include "app/core/file_io.h"
 #include "app/core/path_text.h"
 #include "app/core/text_rules.h"
 #include "app/core/uuid_text.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -86,10 +86,7 @@ void write_file_atomically(const QString& path, const QByteArray& data) {
     const QString final_path =
         is_symbolic_link(QFile::encodeName(path)) ? resolve_non_strict(path) : path;
     const QString parent = path_parent(final_path);
-    std::error_code ec;
-    std::filesystem::create_directories(QFile::encodeName(parent).toStdString(), ec);
-    if (ec)
-        throw os_error(ec.value(), parent);
+    create_folders(parent);
     const QByteArray target = QFile::encodeName(final_path);
 
     TemporaryFile temp = create_temporary(parent, path_name(final_path), path);

@@ -2,11 +2,11 @@
 
 #include "app/core/app_data_root.h"
 #include "app/core/errors.h"
+#include "app/core/file_io.h"
 #include "app/core/path_text.h"
 #include "app/core/program_paths.h"
 #include "app/core/text_rules.h"
 
-#include <QDir>
 #include <mutex>
 #include <unordered_map>
 
@@ -85,8 +85,7 @@ DatabaseManager::DatabaseManager(const QString& project_root)
     if (database_filename_.isEmpty())
         database_filename_ = DEFAULT_DATABASE_FILENAME;
     database_path_ = path_join(database_dir_, database_filename_);
-    if (!QDir().mkpath(database_dir_))
-        throw os_error(EACCES, database_dir_);
+    create_folders(database_dir_);
 }
 
 DatabaseManager::~DatabaseManager() {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,13 @@ QByteArray read_whole_file(const QString& path) {
         bytes.append(buffer, static_cast<qsizetype>(got));
     }
     return bytes;
+}
+
+void create_folders(const QString& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), ec);
+    if (ec)
+        throw os_error(ec.value(), path);
 }
 
 void write_new_file(const QString& path, const QByteArray& data) {

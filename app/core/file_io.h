@@ -9,6 +9,10 @@ namespace vq {
 // The file's bytes. Throws vq::Error (OSError family) when it cannot be opened or read.
 QByteArray read_whole_file(const QString& path);
 
+// Creates the folder and its missing parents (nothing when it exists). Throws vq::Error of the
+// errno's kind (NotADirectoryError when a file stands in the way, PermissionError, ...).
+void create_folders(const QString& path);
+
 // Creates `path` exclusively (never through an existing file or link) and writes `data` to it.
 // A failed write removes the partial file. Throws vq::Error (FileExistsError when taken).
 void write_new_file(const QString& path, const QByteArray& data);

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <filesystem>
 
 namespace vq {
 
@@ -64,10 +63,7 @@ void ensure_empty_target_folder(const QString& target_dir) {
                 QStringLiteral("Extract target folder is not empty: %1").arg(target_dir));
         return;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(QFile::encodeName(target_dir).toStdString(), ec);
-    if (ec)
-        throw os_error(ec.value(), target_dir);
+    create_folders(target_dir);
 }
 
 } // namespace
