@@ -77,17 +77,18 @@ QStringList split_whitespace(const QString& text) {
 
 namespace {
 // The members of the white-space set, for use inside a regular-expression character class.
-const QString WHITESPACE_REGEX_MEMBERS =
-    QStringLiteral("\\x{09}-\\x{0D}\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}"
-                   "\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}");
+// Constant data: patterns elsewhere are built from it while static objects are initialized.
+constexpr QStringView WHITESPACE_REGEX_MEMBERS =
+    u"\\x{09}-\\x{0D}\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}"
+    u"\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}";
 } // namespace
 
 QString whitespace_regex_class() {
-    return u'[' + WHITESPACE_REGEX_MEMBERS + u']';
+    return u'[' + WHITESPACE_REGEX_MEMBERS.toString() + u']';
 }
 
 QRegularExpression text_regex(const QString& pattern, bool ignore_case) {
-    const QString& space_set = WHITESPACE_REGEX_MEMBERS;
+    const QString space_set = WHITESPACE_REGEX_MEMBERS.toString();
     QString out;
     bool in_class = false;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
