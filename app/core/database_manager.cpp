@@ -23,8 +23,15 @@ struct ThreadDatabaseState {
     std::unique_ptr<Session> session;
 };
 
+// At process exit the main thread's thread-local objects are destroyed before the static manager
+// is; this trivially destructible flag stays readable until the thread has ended.
+thread_local bool thread_states_gone = false;
+
 // One connection (and session) per thread and manager instance.
-thread_local std::unordered_map<std::uint64_t, ThreadDatabaseState> thread_states;
+struct ThreadStates : std::unordered_map<std::uint64_t, ThreadDatabaseState> {
+    ~ThreadStates() { thread_states_gone = true; }
+};
+thread_local ThreadStates thread_states;
 
 std::mutex manager_mutex;
 std::unique_ptr<DatabaseManager>& manager_slot() {
@@ -89,7 +96,8 @@ DatabaseManager::DatabaseManager(const QString& project_root)
 }
 
 DatabaseManager::~DatabaseManager() {
-    thread_states.erase(instance_id_);
+    if (!thread_states_gone)
+        thread_states.erase(instance_id_);
 }
 
 Connection& DatabaseManager::connection() {
