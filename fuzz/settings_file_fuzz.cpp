@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QTemporaryDir root;
     static const bool ready = [] {
         qputenv("VORLAQUINTE_APP_DATA_ROOT", root.path().toUtf8());
-        vq::set_program_folder_for_tests(root.path() + QStringLiteral("/program"));
+        vq::set_program_folder(root.path() + QStringLiteral("/program"));
         return root.isValid();
     }();
     require(ready);

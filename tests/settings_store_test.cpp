@@ -18,7 +18,7 @@ namespace {
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    SettingsStoreTest() { set_program_folder_for_tests(program()); }
+    SettingsStoreTest() { set_program_folder(program()); }
 
     QString program() const { return env_.work() + "/program"; }
     QString settings_file() const { return env_.data_root() + "/settings/gui_settings.json"; }

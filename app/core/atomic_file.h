@@ -6,8 +6,10 @@
 // Files we own are replaced atomically: a crash or full disk leaves the old file intact.
 namespace vq {
 
-// Writes `data` to a temporary file beside `path`, syncs it and renames it over `path`.
-// Creates missing parent folders. Throws vq::Error (OSError family) on failure.
+// Writes `data` to a temporary file beside `path`, syncs it and renames it over `path` (over the
+// target when `path` is a symbolic link), keeping the old permission bits. Creates missing parent
+// folders. Throws vq::Error of the errno's kind (PermissionError, ...) and removes the temporary
+// file on failure.
 void write_file_atomically(const QString& path, const QByteArray& data);
 
 } // namespace vq

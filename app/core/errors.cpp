@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace vq {
 
@@ -33,6 +34,27 @@ const char* error_kind_for_errno(int errnum) {
         return "NotADirectoryError";
     case EISDIR:
         return "IsADirectoryError";
+    case EAGAIN:
+    case EALREADY:
+    case EINPROGRESS:
+        return "BlockingIOError";
+    case ECHILD:
+        return "ChildProcessError";
+    case EPIPE:
+    case ESHUTDOWN:
+        return "BrokenPipeError";
+    case ECONNABORTED:
+        return "ConnectionAbortedError";
+    case ECONNREFUSED:
+        return "ConnectionRefusedError";
+    case ECONNRESET:
+        return "ConnectionResetError";
+    case EINTR:
+        return "InterruptedError";
+    case ESRCH:
+        return "ProcessLookupError";
+    case ETIMEDOUT:
+        return "TimeoutError";
     default:
         return "OSError";
     }
@@ -50,6 +72,12 @@ Error os_error(int errnum, const QString& path) {
 std::string error_kind(const std::exception& e) {
     if (const auto* vq_error = dynamic_cast<const Error*>(&e))
         return vq_error->kind();
+    // std::filesystem and std::thread report operating-system errors with their errno value.
+    if (const auto* system = dynamic_cast<const std::system_error*>(&e)) {
+        const std::error_category& category = system->code().category();
+        if (category == std::generic_category() || category == std::system_category())
+            return error_kind_for_errno(system->code().value());
+    }
     if (dynamic_cast<const std::bad_alloc*>(&e))
         return "MemoryError";
     if (dynamic_cast<const std::out_of_range*>(&e))

@@ -23,13 +23,16 @@ private:
 [[noreturn]] void raise_error(const char* kind, const QString& message);
 
 // Kind name for an errno value: FileNotFoundError, PermissionError, FileExistsError,
-// NotADirectoryError, IsADirectoryError, else OSError.
+// NotADirectoryError, IsADirectoryError, TimeoutError, InterruptedError, BlockingIOError,
+// BrokenPipeError, ConnectionAbortedError/RefusedError/ResetError, ChildProcessError,
+// ProcessLookupError, else OSError.
 const char* error_kind_for_errno(int errnum);
 
 // An OSError-family error for errnum, message "[Errno N] strerror: 'path'" style.
 Error os_error(int errnum, const QString& path = {});
 
-// Kind name of any exception: vq::Error keeps its own; std::bad_alloc is MemoryError,
+// Kind name of any exception: vq::Error keeps its own; a std::system_error with an errno value
+// (std::filesystem errors among them) takes that errno's kind; std::bad_alloc is MemoryError,
 // std::invalid_argument / std::out_of_range ValueError / IndexError, others RuntimeError.
 std::string error_kind(const std::exception& e);
 

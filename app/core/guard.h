@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <type_traits>
 #include <utility>
 
 // No exception ever crosses the Qt event loop: every slot, timer callback and deferred call
@@ -22,17 +21,27 @@ template <class F> bool guarded(const char* context, F&& body) noexcept {
     return false;
 }
 
-// Wraps a callable so each call is guarded; for connect() and QTimer::singleShot. A body that
-// takes no arguments may be connected to a signal that has some.
-template <class F> auto guard(const char* context, F body) {
-    return [context, body = std::move(body)](auto&&... args) mutable {
-        guarded(context, [&] {
-            if constexpr (std::is_invocable_v<F&, decltype(args)...>)
-                body(std::forward<decltype(args)>(args)...);
-            else
-                body();
-        });
+namespace detail {
+// The wrapper takes exactly the body's parameters: Qt then passes only those (a generic
+// wrapper would also receive the private tag of signals such as QTimer::timeout).
+template <class F, class R, class C, class... A>
+auto guarded_call(const char* context, F body, R (C::*)(A...) const) {
+    return [context, body = std::move(body)](A... args) {
+        guarded(context, [&] { body(std::forward<A>(args)...); });
     };
+}
+template <class F, class R, class C, class... A>
+auto guarded_call(const char* context, F body, R (C::*)(A...)) {
+    return [context, body = std::move(body)](A... args) mutable {
+        guarded(context, [&] { body(std::forward<A>(args)...); });
+    };
+}
+} // namespace detail
+
+// Wraps a callable (lambda or std::function, not a generic lambda) so each call is guarded;
+// for connect() and QTimer::singleShot.
+template <class F> auto guard(const char* context, F body) {
+    return detail::guarded_call(context, std::move(body), &F::operator());
 }
 
 } // namespace vq

@@ -15,35 +15,43 @@ void IniConfig::merge_file(const QString& path) {
 }
 
 void IniConfig::merge_text(const QString& text, const QString& origin) {
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QStringList lines = normalized.split(u'\n');
     QString section;
     bool in_section = false;
-    QString last_key;
-    const QStringList lines = text.split(u'\n');
+    QString key; // the option that more-indented lines continue
+    qsizetype indent_of_line_before = 0;
+    qsizetype blank_lines = 0; // blank lines inside a value are kept when it continues
     for (qsizetype number = 0; number < lines.size(); ++number) {
-        QString line = lines[number];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        const QString& line = lines[number];
         const QString trimmed = strip(line);
-        if (trimmed.isEmpty() || trimmed.startsWith(u'#') || trimmed.startsWith(u';'))
+        if (trimmed.startsWith(u'#') || trimmed.startsWith(u';'))
             continue;
+        if (trimmed.isEmpty()) {
+            ++blank_lines;
+            continue;
+        }
+        const qsizetype indent = line.size() - lstrip(line).size();
+        if (!key.isEmpty() && indent > indent_of_line_before) {
+            sections_[section][key] += QString(blank_lines + 1, u'\n') + trimmed;
+            blank_lines = 0;
+            continue;
+        }
+        blank_lines = 0;
+        indent_of_line_before = indent;
+        key.clear();
         auto parse_error = [&] {
             raise_error("ValueError", QStringLiteral("cannot parse %1, line %2: %3")
                                           .arg(origin.isEmpty() ? QStringLiteral("<text>") : origin)
                                           .arg(number + 1)
                                           .arg(line));
         };
-        // An indented line continues the value of the previous key.
-        if (!last_key.isEmpty() && !line.isEmpty() && is_strip_space(line[0].unicode())) {
-            QString& value = sections_[section][last_key];
-            value = value.isEmpty() ? trimmed : value + u'\n' + trimmed;
-            continue;
-        }
-        if (trimmed.startsWith(u'[')) {
-            if (!trimmed.endsWith(u']'))
-                parse_error();
-            section = trimmed.mid(1, trimmed.size() - 2);
+        // "[name]" with anything after the last "]" ignored; "[]" is no header.
+        const qsizetype close = trimmed.startsWith(u'[') ? trimmed.lastIndexOf(u']') : -1;
+        if (close >= 2) {
+            section = trimmed.mid(1, close - 1);
             in_section = true;
-            last_key.clear();
             sections_[section];
             continue;
         }
@@ -51,14 +59,11 @@ void IniConfig::merge_text(const QString& text, const QString& origin) {
             parse_error();
         const qsizetype eq = trimmed.indexOf(u'=');
         const qsizetype colon = trimmed.indexOf(u':');
-        qsizetype split = eq < 0 ? colon : (colon < 0 ? eq : std::min(eq, colon));
+        const qsizetype split = eq < 0 ? colon : (colon < 0 ? eq : std::min(eq, colon));
         if (split <= 0)
             parse_error();
-        const QString key = to_lower(strip(trimmed.left(split)));
-        if (key.isEmpty())
-            parse_error();
+        key = to_lower(strip(trimmed.left(split)));
         sections_[section][key] = strip(trimmed.mid(split + 1));
-        last_key = key;
     }
 }
 
@@ -68,7 +73,7 @@ QString IniConfig::value(const QString& section, const QString& key,
     if (s == sections_.constEnd())
         return fallback;
     const auto v = s->constFind(to_lower(key));
-    return v == s->constEnd() ? fallback : *v;
+    return v == s->constEnd() ? fallback : strip(*v);
 }
 
 bool IniConfig::contains(const QString& section, const QString& key) const {

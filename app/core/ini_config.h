@@ -4,7 +4,9 @@
 #include <QString>
 
 // The common INI form: "[section]" headers (names exact), "key = value" or "key: value"
-// (key names without regard to case), comment lines beginning with "#" or ";".
+// (key names without regard to case), comment lines beginning with "#" or ";", and lines
+// indented deeper than their key line continuing its value. A repeated key or section is merged,
+// the later value winning; "%" is not expanded.
 namespace vq {
 
 class IniConfig {

@@ -208,7 +208,8 @@ Json parse_json(const QByteArray& bytes, const QString& what) {
                                                  : QStringLiteral("invalid UTF-8 in %1").arg(what));
     try {
         return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // parse_error, and out_of_range for a number too large for a double ("1e999")
         raise_error("ValueError", (what.isEmpty() ? QString() : what + QStringLiteral(": ")) +
                                       QString::fromUtf8(e.what()));
     }

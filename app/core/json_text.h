@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/text_rules.h"
+
 #include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -23,7 +25,7 @@ Json parse_json(const QByteArray& bytes, const QString& what = {});
 Json read_json_file(const QString& path);
 
 inline QString json_string(const Json& value) {
-    return QString::fromStdString(value.get<std::string>());
+    return qs(value.get_ref<const Json::string_t&>());
 }
 
 // Truthiness of stored values: false, 0, "", null, [] and {} are false; everything else (the

@@ -1,10 +1,8 @@
 #include "app/core/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace vq {
@@ -26,14 +24,14 @@ QString format_count(std::int64_t value) {
 }
 
 QString format_fixed(double value, int decimals) {
-    char buffer[512];
+    if (std::isnan(value))
+        return QStringLiteral("nan"); // to_chars would keep the sign bit: "-nan"
     // std::to_chars is locale independent and rounds like printf (exact decimal value, ties to
-    // even).
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return QString::number(value, 'f', decimals);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
+    // even). Room for the sign, the 309 digits of DBL_MAX, the point and the decimals.
+    std::string buffer(static_cast<size_t>(312 + std::max(decimals, 0)), '\0');
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, decimals);
+    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
 QString format_float(double value) {
@@ -50,19 +48,9 @@ QString format_float(double value) {
             text += ".0";
         return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     }
+    // Like printf's %e, to_chars writes a signed exponent of at least two digits: "1e-05".
     auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    *r.ptr = '\0';
-    // Exponent with a sign and at least two digits, as "1e-05" / "1e+16".
-    char* e = std::strchr(buffer, 'e');
-    const char* exponent = e + 1;
-    char sign = '+';
-    if (*exponent == '-' || *exponent == '+')
-        sign = *exponent++;
-    *e = '\0';
-    char text[80];
-    const int length =
-        std::snprintf(text, sizeof text, "%se%c%02d", buffer, sign, std::atoi(exponent));
-    return QString::fromLatin1(text, length);
+    return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
 } // namespace vq

@@ -24,7 +24,9 @@ bool path_is_absolute(const QString& path);
 QString home_folder();
 // "~" and "~/..." become the home folder; everything else unchanged.
 QString expand_user(const QString& path);
-// Absolute, with symbolic links resolved as far as the path exists (non-strict).
+// Absolute, with symbolic links resolved component by component (non-strict): missing components
+// stay as written, a dangling link becomes its target, ".." applies to the resolved path, and a
+// link loop ends resolution with the rest appended.
 QString resolve_non_strict(const QString& path);
 // Absolute written form against the working folder, without resolving links or "..".
 QString absolute_path_text(const QString& path);

@@ -19,13 +19,17 @@ QString program_folder() {
     std::lock_guard lock(folder_mutex);
     if (!override_folder().isEmpty())
         return override_folder();
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return path_parent(exe);
+    return executable_folder();
 }
 
-void set_program_folder_for_tests(const QString& folder) {
+QString executable_folder() {
+    return path_parent(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+}
+
+void set_program_folder(const QString& folder) {
     std::lock_guard lock(folder_mutex);
-    override_folder() = path_text_form(folder);
+    // An empty folder goes back to the executable's own (the written form of "" is ".").
+    override_folder() = folder.isEmpty() ? QString() : path_text_form(folder);
 }
 
 } // namespace vq

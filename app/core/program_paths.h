@@ -6,8 +6,11 @@
 namespace vq {
 
 QString program_folder();
-// Tests point the program folder at the build tree or a temporary folder.
-void set_program_folder_for_tests(const QString& folder);
+// The folder of the running executable, whatever program folder is set.
+QString executable_folder();
+// Points the program folder elsewhere: the check programs in <program folder>/scripts use the
+// parent of their own folder; tests use the build tree or a temporary folder.
+void set_program_folder(const QString& folder);
 
 inline QString program_data_folder() {
     return program_folder() + QStringLiteral("/data");

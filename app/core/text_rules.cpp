@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 
 #include <QStringDecoder>
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
@@ -88,8 +89,19 @@ std::u32string to_code_points(const QString& text) {
     return out;
 }
 
+// By hand: QString::fromUcs4 drops a leading U+FEFF.
 QString from_code_points(const std::u32string& cps) {
-    return QString::fromUcs4(cps.data(), static_cast<qsizetype>(cps.size()));
+    QString out;
+    out.reserve(static_cast<qsizetype>(cps.size()));
+    for (const char32_t cp : cps) {
+        if (QChar::requiresSurrogates(cp)) {
+            out += QChar(QChar::highSurrogate(cp));
+            out += QChar(QChar::lowSurrogate(cp));
+        } else {
+            out += QChar(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
 }
 
 QString code_point_slice(const QString& text, qsizetype start, qsizetype end) {
@@ -110,13 +122,6 @@ QString code_point_left(const QString& text, qsizetype count) {
     return code_point_slice(text, 0, std::max<qsizetype>(count, 0));
 }
 
-QString to_lower(const QString& text) {
-    return text.toLower();
-}
-QString to_upper(const QString& text) {
-    return text.toUpper();
-}
-
 namespace {
 icu::UnicodeString to_icu(const QString& text) {
     return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()),
@@ -126,6 +131,19 @@ QString from_icu(const icu::UnicodeString& text) {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 } // namespace
+
+// QString::toLower knows no context, so a closing capital sigma would become σ instead of ς.
+QString to_lower(const QString& text) {
+    icu::UnicodeString u = to_icu(text);
+    u.toLower(icu::Locale::getRoot());
+    return from_icu(u);
+}
+
+QString to_upper(const QString& text) {
+    icu::UnicodeString u = to_icu(text);
+    u.toUpper(icu::Locale::getRoot());
+    return from_icu(u);
+}
 
 QString case_fold(const QString& text) {
     icu::UnicodeString u = to_icu(text);
@@ -157,6 +175,14 @@ int compare_code_points(const QString& a, const QString& b) {
         return key(x) < key(y) ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+QString qs(const std::string& utf8) {
+    if (!utf8.starts_with("\xEF\xBB\xBF"))
+        return QString::fromStdString(utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 std::optional<QString> decode_utf8_strict(const QByteArray& bytes) {

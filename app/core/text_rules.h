@@ -28,7 +28,8 @@ QString from_code_points(const std::u32string& cps);
 QString code_point_slice(const QString& text, qsizetype start, qsizetype end);
 QString code_point_left(const QString& text, qsizetype count);
 
-// Full Unicode mappings: lower/upper through Qt (full), case folding through ICU (full).
+// Full Unicode mappings through ICU's root locale: lower (with the final-sigma rule), upper, and
+// full case folding (ß -> ss).
 QString to_lower(const QString& text);
 QString to_upper(const QString& text);
 QString case_fold(const QString& text);
@@ -46,9 +47,8 @@ std::optional<QString> decode_utf8_strict(const QByteArray& bytes);
 // Throws vq::Error("UnicodeDecodeError") on invalid bytes.
 QString decode_utf8_or_throw(const QByteArray& bytes, const QString& what = {});
 
-inline QString qs(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
+// UTF-8 to QString keeping a leading U+FEFF (QString::fromUtf8 drops it).
+QString qs(const std::string& utf8);
 inline std::string ss(const QString& text) {
     return text.toStdString();
 }

@@ -22,13 +22,14 @@ TestEnvironment::TestEnvironment(bool with_database) {
     qputenv("VORLAQUINTE_APP_DATA_ROOT", data_root().toUtf8());
     qputenv("VORLAQUINTE_USER_CONFIG_DIR", config_dir().toUtf8());
     qputenv("HOME", home().toUtf8());
-    set_program_folder_for_tests(QStringLiteral(VQ_PROGRAM_DIR));
+    set_program_folder(QStringLiteral(VQ_PROGRAM_DIR));
     if (with_database)
         install_database();
 }
 
 TestEnvironment::~TestEnvironment() {
     set_database_manager_for_tests(nullptr);
+    set_program_folder(QStringLiteral(VQ_PROGRAM_DIR));
     auto restore = [](const char* name, const QByteArray& value) {
         if (value.isNull())
             qunsetenv(name);
@@ -38,6 +39,13 @@ TestEnvironment::~TestEnvironment() {
     restore("VORLAQUINTE_APP_DATA_ROOT", saved_data_root_);
     restore("VORLAQUINTE_USER_CONFIG_DIR", saved_config_dir_);
     restore("HOME", saved_home_);
+}
+
+QString TestEnvironment::make_program_folder() {
+    const QString folder = work() + QStringLiteral("/program");
+    QDir().mkpath(folder);
+    set_program_folder(folder);
+    return folder;
 }
 
 void TestEnvironment::install_database() {

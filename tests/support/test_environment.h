@@ -3,10 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
-#include <ostream>
 
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "qt_print.h"
 
 namespace vq::test {
 
@@ -25,6 +23,8 @@ public:
     // A folder for the test's own files.
     QString work() const { return root() + QStringLiteral("/work"); }
 
+    // Points the program folder at an empty temporary one (below work()) and returns it.
+    QString make_program_folder();
     // Installs a fresh DatabaseManager over the data root (schema not yet created).
     void install_database();
 
