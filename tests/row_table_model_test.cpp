@@ -14,24 +14,24 @@ using namespace vq;
 
 namespace {
 
-enum Field { PATH, SIZE, SCORE };
+const QStringList FIELDS{QStringLiteral("path"), QStringLiteral("size"), QStringLiteral("score")};
 
 std::vector<TableColumn> file_columns() {
     TableColumn name;
     name.title = QStringLiteral("Name");
-    name.text = [](const TableRow& row) { return row.at(PATH).toString().section(u'/', -1); };
-    name.tooltip = [](const TableRow& row) { return row.at(PATH).toString(); };
-    TableColumn size = TableColumn::field(QStringLiteral("Size"), SIZE);
+    name.text = [](const TableRow& row) { return row["path"].toString().section(u'/', -1); };
+    name.tooltip = [](const TableRow& row) { return row["path"].toString(); };
+    TableColumn size = TableColumn::field(QStringLiteral("Size"), QStringLiteral("size"));
     size.alignment = Qt::AlignRight | Qt::AlignVCenter;
     return {TableColumn{QStringLiteral("Select"), {}, {}, {}}, name, size,
-            TableColumn::field(QStringLiteral("Score"), SCORE)};
+            TableColumn::field(QStringLiteral("Score"), QStringLiteral("score"))};
 }
 
-std::vector<TableRow> file_rows(int count) {
-    std::vector<TableRow> rows;
+SqlRows file_rows(int count) {
+    std::vector<QVariantList> values;
     for (int i = 0; i < count; ++i)
-        rows.push_back({QStringLiteral("/music/<b>%1</b>.mid").arg(i), i * 10, QVariant()});
-    return rows;
+        values.push_back({QStringLiteral("/music/%1.mid").arg(i), i * 10, QVariant()});
+    return make_table_rows(FIELDS, std::move(values));
 }
 
 // A model with a tick-box column in column 0, checked by the model tester throughout.
@@ -54,8 +54,8 @@ struct TickTable {
 TEST(RowTableModel, ComputesCellsOnDemand) {
     RowTableModel model(file_columns(), 0);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.fill({{QStringLiteral("/music/<i>Loud.mid"), 2048, 0.5},
-                {QStringLiteral("/music/b.kar"), QVariant(), 1e16}});
+    model.fill(make_table_rows(FIELDS, {{QStringLiteral("/music/<i>Loud.mid"), 2048, 0.5},
+                                        {QStringLiteral("/music/b.kar"), QVariant(), 1e16}}));
 
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.columnCount(), 4);
@@ -88,7 +88,7 @@ TEST(RowTableModel, ComputesCellsOnDemand) {
               QColor("#b8ecff"));
     EXPECT_FALSE(model.index(0, 2).data(Qt::BackgroundRole).isValid());
 
-    model.set_row(1, {QStringLiteral("/music/c.mid"), 7, 2.0});
+    model.set_row(1, make_table_rows(FIELDS, {{QStringLiteral("/music/c.mid"), 7, 2.0}}).front());
     EXPECT_EQ(model.index(1, 1).data().toString(), QStringLiteral("c.mid"));
     EXPECT_EQ(model.index(1, 3).data().toString(), QStringLiteral("2.0"));
 
@@ -96,7 +96,7 @@ TEST(RowTableModel, ComputesCellsOnDemand) {
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Datei"));
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Size"));
 
-    model.set_columns({TableColumn::field(QStringLiteral("Only"), PATH)});
+    model.set_columns({TableColumn::field(QStringLiteral("Only"), QStringLiteral("path"))});
     EXPECT_EQ(model.columnCount(), 1);
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_FALSE(model.index(0, 0).data(Qt::CheckStateRole).isValid());

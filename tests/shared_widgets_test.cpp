@@ -5,6 +5,7 @@
 #include "app/gui/widgets/no_wheel_boxes.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/wrapped_tooltip.h"
+#include "support/test_environment.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -67,6 +68,7 @@ TEST(WrappedTooltip, PlainTooltipNeverRendersMarkup) {
 }
 
 TEST(StatusBanner, ShowsMessageAsEscapedTextBehindBoldPrefix) {
+    vq::test::TestEnvironment env; // the program folder with the language files
     StatusBannerWidget banner;
     EXPECT_EQ(banner.objectName(), QStringLiteral("PlayerStatusBanner"));
     EXPECT_EQ(banner.textFormat(), Qt::RichText);

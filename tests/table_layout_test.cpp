@@ -21,7 +21,7 @@ namespace {
 std::vector<TableColumn> columns(int count) {
     std::vector<TableColumn> specs;
     for (int i = 0; i < count; ++i)
-        specs.push_back(TableColumn::field(QStringLiteral("C%1").arg(i), i));
+        specs.push_back(TableColumn::field(QStringLiteral("C%1").arg(i), QStringLiteral("c%1").arg(i)));
     return specs;
 }
 
@@ -225,7 +225,8 @@ TEST_F(TableLayoutTest, FailedSaveWarnsOncePerRun) {
 
 TEST_F(TableLayoutTest, CellSignalsCarryRowAndColumn) {
     Table table(QStringLiteral("search_results"), 3, {100, 100, 100});
-    table.model.fill({{1, 2, 3}, {4, 5, 6}});
+    table.model.fill(make_table_rows({QStringLiteral("c0"), QStringLiteral("c1"), QStringLiteral("c2")},
+                                     {{1, 2, 3}, {4, 5, 6}}));
     table.view.resize(500, 300);
     table.view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table.view));

@@ -8,12 +8,19 @@
 
 namespace vq {
 
-TableColumn TableColumn::field(const QString& title, int field) {
+SqlRows make_table_rows(const QStringList& names, std::vector<QVariantList> values) {
+    const auto shared_names = std::make_shared<const QStringList>(names);
+    SqlRows rows;
+    rows.reserve(values.size());
+    for (QVariantList& row : values)
+        rows.emplace_back(shared_names, std::move(row));
+    return rows;
+}
+
+TableColumn TableColumn::field(const QString& title, const QString& name) {
     TableColumn column;
     column.title = title;
-    column.text = [field](const TableRow& row) {
-        return field < row.size() ? cell_text(row.at(field)) : QString();
-    };
+    column.text = [name](const TableRow& row) { return cell_text(row.value(name)); };
     return column;
 }
 
@@ -28,7 +35,7 @@ QString cell_text(const QVariant& value) {
 RowTableModel::RowTableModel(std::vector<TableColumn> columns, int tick_column, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)), tick_column_(tick_column) {}
 
-void RowTableModel::fill(std::vector<TableRow> rows) {
+void RowTableModel::fill(SqlRows rows) {
     beginResetModel();
     rows_ = std::move(rows);
     ticks_.assign(rows_.size(), tick_column_ >= 0 ? Tick::Off : Tick::None);

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "app/core/sql.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QStringList>
-#include <QVariantList>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace vq {
 
-// The values of one table row, in the page's own field order.
-using TableRow = QVariantList;
+// One table row: named values, as a query returns them. A fill takes the query's rows as they
+// are, so filling costs no copy of the values.
+using TableRow = SqlRow;
+
+// Rows for a table whose values do not come from a query; all share one list of names.
+SqlRows make_table_rows(const QStringList& names, std::vector<QVariantList> values);
 
 // How a column shows a row: texts and tooltips are computed when the view asks for them, so a
 // fill costs no per-cell work. Tooltips are shown as plain text.
@@ -21,8 +26,8 @@ struct TableColumn {
     std::function<QString(const TableRow&)> tooltip;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 
-    // A column that shows the value at `field` (cell_text).
-    static TableColumn field(const QString& title, int field);
+    // A column that shows the row's value of `name` (cell_text).
+    static TableColumn field(const QString& title, const QString& name);
 };
 
 // The text of a stored value in a cell: empty for null, the shortest round-trip digits for
@@ -47,7 +52,7 @@ public:
                            QObject* parent = nullptr);
 
     // Replaces every row; each row gets an unticked tick box and no style.
-    void fill(std::vector<TableRow> rows);
+    void fill(SqlRows rows);
     // Replaces the columns (and the rows' tick boxes' column); the rows stay.
     void set_columns(std::vector<TableColumn> columns, int tick_column = -1);
     // Header texts from the first column on (after a language change).
@@ -57,7 +62,7 @@ public:
 
     int row_count() const { return static_cast<int>(rows_.size()); }
     const TableRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
-    const std::vector<TableRow>& rows() const { return rows_; }
+    const SqlRows& rows() const { return rows_; }
     int tick_column() const { return tick_column_; }
 
     // Tick boxes. A row can be left without a box: it never counts as ticked.
@@ -91,7 +96,7 @@ private:
 
     std::vector<TableColumn> columns_;
     int tick_column_;
-    std::vector<TableRow> rows_;
+    SqlRows rows_;
     std::vector<Tick> ticks_;
     int ticked_count_ = 0;
     std::vector<RowStyle> styles_; // empty until the first style is set
