@@ -42,3 +42,25 @@ TEST(NumberText, FloatsUseShortestRoundTripDigits) {
         EXPECT_EQ(format_float(value), table_text(c["expected"])) << c["value"];
     }
 }
+
+TEST(NumberText, RoundToDecimalsLikePython) {
+    struct Case {
+        double value;
+        int decimals;
+        double expected;
+    };
+    const Case cases[] = {
+        {2.675, 2, 2.67},
+        {0.125, 2, 0.12},
+        {0.375, 2, 0.38},
+        {1.005, 2, 1.0},
+        {0.005, 2, 0.01},
+        {123456.785, 2, 123456.79},
+        {-2.5, 0, -2.0},
+        {60000000.0 / 428571, 2, 140.0},
+        {60000000.0 / 0xFFFFFF, 2, 3.58},
+        {1.0000000000000002e+16, 2, 1.0000000000000002e+16},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(round_to_decimals(c.value, c.decimals), c.expected) << c.value;
+}

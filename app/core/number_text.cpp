@@ -34,6 +34,15 @@ QString format_fixed(double value, int decimals) {
     return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
+double round_to_decimals(double value, int decimals) {
+    if (!std::isfinite(value))
+        return value;
+    const std::string text = format_fixed(value, decimals).toStdString();
+    double rounded = value;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded;
+}
+
 QString format_float(double value) {
     if (std::isnan(value))
         return QStringLiteral("nan");

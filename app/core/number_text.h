@@ -10,6 +10,9 @@ namespace vq {
 QString format_count(std::int64_t value);
 // C-locale fixed notation with `decimals` digits (half-to-even on exact binary ties).
 QString format_fixed(double value, int decimals);
+// The double nearest to `value` rounded to `decimals` digits after the point, rounding the
+// exact binary value half-to-even (as Python's round(value, decimals) does).
+double round_to_decimals(double value, int decimals);
 // Shortest round-trip digits: fixed for 1e-4 <= |x| < 1e16 (".0" on whole values),
 // else exponent form "1e-05" / "1.5e+16"; "nan", "inf", "-inf".
 QString format_float(double value);

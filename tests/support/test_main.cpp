@@ -1,3 +1,4 @@
+#include "app/core/program_paths.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // Tests run from the build tree, whose top folder is laid out as the program folder.
+    vq::set_program_folder(QStringLiteral(VQ_PROGRAM_DIR));
     const vq::test::ScriptedDialogs no_dialogs;
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file reads and exclusive writes with errno-based error kinds.
+namespace vq {
+
+// The file's bytes. Throws vq::Error (OSError family) when it cannot be opened or read.
+QByteArray read_whole_file(const QString& path);
+
+// Creates `path` exclusively (never through an existing file or link) and writes `data` to it.
+// A failed write removes the partial file. Throws vq::Error (FileExistsError when taken).
+void write_new_file(const QString& path, const QByteArray& data);
+
+} // namespace vq
