@@ -57,19 +57,22 @@ std::vector<TableColumn> search_like_columns() {
         return column;
     };
     TableColumn name = TableColumn::field(QStringLiteral("File name"), QStringLiteral("filename"));
-    name.tooltip = [](const TableRow& row) { return row.value(QStringLiteral("file_path")).toString(); };
-    return {TableColumn{QStringLiteral("Select"), {}, {}, {}},
-            name,
-            TableColumn::field(QStringLiteral("Size"), QStringLiteral("file_size_bytes")),
-            TableColumn::field(QStringLiteral("Deep status"), QStringLiteral("deep_analysis_status")),
-            TableColumn::field(QStringLiteral("Quality"), QStringLiteral("quality_score")),
-            TableColumn::field(QStringLiteral("Density"), QStringLiteral("arrangement_density")),
-            flag(QStringLiteral("Yamaha"), QStringLiteral("yamaha_detected")),
-            flag(QStringLiteral("Roland"), QStringLiteral("roland_detected")),
-            flag(QStringLiteral("Korg"), QStringLiteral("korg_detected")),
-            flag(QStringLiteral("XG"), QStringLiteral("xg_detected")),
-            flag(QStringLiteral("GS"), QStringLiteral("gs_detected")),
-            TableColumn::field(QStringLiteral("Path"), QStringLiteral("file_path"))};
+    name.tooltip = [](const TableRow& row) {
+        return row.value(QStringLiteral("file_path")).toString();
+    };
+    return {
+        TableColumn{QStringLiteral("Select"), {}, {}, {}},
+        name,
+        TableColumn::field(QStringLiteral("Size"), QStringLiteral("file_size_bytes")),
+        TableColumn::field(QStringLiteral("Deep status"), QStringLiteral("deep_analysis_status")),
+        TableColumn::field(QStringLiteral("Quality"), QStringLiteral("quality_score")),
+        TableColumn::field(QStringLiteral("Density"), QStringLiteral("arrangement_density")),
+        flag(QStringLiteral("Yamaha"), QStringLiteral("yamaha_detected")),
+        flag(QStringLiteral("Roland"), QStringLiteral("roland_detected")),
+        flag(QStringLiteral("Korg"), QStringLiteral("korg_detected")),
+        flag(QStringLiteral("XG"), QStringLiteral("xg_detected")),
+        flag(QStringLiteral("GS"), QStringLiteral("gs_detected")),
+        TableColumn::field(QStringLiteral("Path"), QStringLiteral("file_path"))};
 }
 
 double median_ms(std::vector<qint64> nanoseconds) {
@@ -83,7 +86,8 @@ int main(int argc, char** argv) {
     // The database is written by a child run of this program, as the ingest writes what the
     // pages read: the writer's page cache does not count against the page's memory.
     if (argc == 3 && std::strcmp(argv[1], "--write-database") == 0) {
-        Connection(QString::fromLocal8Bit(argv[2])).exec_script(QString::fromLatin1(CREATE_AND_FILL));
+        Connection(QString::fromLocal8Bit(argv[2]))
+            .exec_script(QString::fromLatin1(CREATE_AND_FILL));
         return 0;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -158,10 +162,11 @@ int main(int argc, char** argv) {
     std::printf("fill: %.1f ms (median of %d), %.2fx the query\n", fill_ms, REPEATS,
                 fill_ms / query_ms);
     std::printf("query and fill: %.1f ms\n", median_ms(query_and_fill_times));
-    std::printf("select all: %.2f ms, %d status callback(s), %d ticked\n", select_all_ms,
-                callbacks, controller.get_selected_count());
-    std::printf("peak memory: %s (table on screen before the query: %s, after the query alone: %s)\n",
-                bench::peak_memory().toUtf8().constData(),
-                peak_before_query.toUtf8().constData(), peak_after_query.toUtf8().constData());
+    std::printf("select all: %.2f ms, %d status callback(s), %d ticked\n", select_all_ms, callbacks,
+                controller.get_selected_count());
+    std::printf(
+        "peak memory: %s (table on screen before the query: %s, after the query alone: %s)\n",
+        bench::peak_memory().toUtf8().constData(), peak_before_query.toUtf8().constData(),
+        peak_after_query.toUtf8().constData());
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "app/core/language_service.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"
@@ -37,8 +38,7 @@ SqlRows file_rows(int count) {
 // A model with a tick-box column in column 0, checked by the model tester throughout.
 struct TickTable {
     RowTableModel model{file_columns(), 0};
-    QAbstractItemModelTester tester{&model,
-                                    QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
     SelectAllCheckbox box;
     int callbacks = 0;
     TableSelectionController controller{&model, &box, [this] { ++callbacks; }};
@@ -195,6 +195,11 @@ TEST(TableSelection, ClicksAndBulkChangesCallThePageOnce) {
     EXPECT_EQ(table.box.checkState(), Qt::Unchecked);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(table.callbacks, 0);
+
+    table.box.retranslate_ui();
+    EXPECT_EQ(table.box.text(), t(QStringLiteral("table_actions.select_all_visible_checkbox")));
+    EXPECT_EQ(table.box.toolTip(),
+              t(QStringLiteral("table_actions.select_all_visible_checkbox.tooltip")));
 }
 
 TEST(TableSelection, RowsWithoutTickBoxAreLeftAlone) {

@@ -8,6 +8,7 @@
 #include "app/gui/widgets/no_wheel_boxes.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/wrapped_tooltip.h"
+#include "app/services/platform_capability_service.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
 
@@ -102,7 +103,8 @@ TEST_F(SettingsFormTest, ApplyingWithOnlyTheSourceKeepsTheBanner) {
 
 TEST_F(SettingsFormTest, ApplyingBothFoldersCompletesSetupAndAnnouncesTheSavedMap) {
     Form form(load_settings());
-    form.type("midi_source_root", QStringLiteral("  \"") + folder("source") + QStringLiteral("/\" "));
+    form.type("midi_source_root",
+              QStringLiteral("  \"") + folder("source") + QStringLiteral("/\" "));
     form.type("organized_library_output_root", folder("organized"));
     // The store keeps no archive inside the program's own files: the form's text is not the map.
     form.type("midi_archive_root", QStringLiteral("/opt/vq/_internal/archive"));
@@ -246,7 +248,8 @@ TEST_F(SettingsFormTest, ShowingTheFormAgainRefreshesTheStatus) {
 TEST_F(SettingsFormTest, TextsComeFromTheLanguageFile) {
     Form form(load_settings());
     EXPECT_EQ(form.field<QLabel>("PageTitle")->text(), t(QStringLiteral("settings.title")));
-    EXPECT_EQ(form.field<QPushButton>("apply_settings")->text(), t(QStringLiteral("settings.apply")));
+    EXPECT_EQ(form.field<QPushButton>("apply_settings")->text(),
+              t(QStringLiteral("settings.apply")));
     EXPECT_EQ(form.field<QPushButton>("midi_source_root_browse")->text(),
               t(QStringLiteral("settings.paths.browse")));
     EXPECT_EQ(form.field<QComboBox>("startup_page")->itemText(3),
@@ -260,6 +263,9 @@ TEST_F(SettingsFormTest, TextsComeFromTheLanguageFile) {
                   420, 76));
     EXPECT_EQ(form.field<QSpinBox>("library_organizer_analysis_batch_size")->toolTip(),
               t(QStringLiteral("settings.library_organizer.analysis_batch_size.short_tooltip")));
+    const auto info = form.widget.findChildren<QLabel*>(QStringLiteral("SettingsInfoText"));
+    ASSERT_EQ(info.size(), 2);
+    EXPECT_EQ(info[1]->text(), get_soundfont_settings_help_text());
 }
 
 TEST_F(SettingsFormTest, PageHandsTheAppliedMapToBothTabsThenToTheWindow) {
@@ -271,10 +277,11 @@ TEST_F(SettingsFormTest, PageHandsTheAppliedMapToBothTabsThenToTheWindow) {
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->tabText(0), t(QStringLiteral("settings.tab.settings")));
     EXPECT_EQ(tabs->tabText(1), t(QStringLiteral("settings.tab.maintenance")));
-    EXPECT_TRUE(page.offers(PageOperation::UpdateSettings));
-    EXPECT_FALSE(page.offers(PageOperation::LoadRows));
+    EXPECT_TRUE(page.has_settings());
+    EXPECT_FALSE(page.offers(PageWidget::Offer::LoadRows));
 
-    page.settings_form()->findChild<QLineEdit*>(QStringLiteral("soundfont_path"))
+    page.settings_form()
+        ->findChild<QLineEdit*>(QStringLiteral("soundfont_path"))
         ->setText(QStringLiteral("/fonts/GM.sf2"));
     page.settings_form()->apply_settings();
     ASSERT_EQ(routed.size(), 1u);

@@ -5,7 +5,6 @@
 #include "app/gui/widgets/no_wheel_boxes.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/wrapped_tooltip.h"
-#include "support/test_environment.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -68,7 +67,6 @@ TEST(WrappedTooltip, PlainTooltipNeverRendersMarkup) {
 }
 
 TEST(StatusBanner, ShowsMessageAsEscapedTextBehindBoldPrefix) {
-    vq::test::TestEnvironment env; // the program folder with the language files
     StatusBannerWidget banner;
     EXPECT_EQ(banner.objectName(), QStringLiteral("PlayerStatusBanner"));
     EXPECT_EQ(banner.textFormat(), Qt::RichText);
@@ -77,8 +75,9 @@ TEST(StatusBanner, ShowsMessageAsEscapedTextBehindBoldPrefix) {
 
     banner.set_status(QStringLiteral("Copied <b>1</b> file\nfrom \"A&B\""),
                       QStringLiteral("Error <x>"));
-    EXPECT_EQ(banner.text(), QStringLiteral("<b>Error &lt;x&gt;:</b> <span>Copied &lt;b&gt;1&lt;/b&gt; "
-                                            "file<br>from &quot;A&amp;B&quot;</span>"));
+    EXPECT_EQ(banner.text(),
+              QStringLiteral("<b>Error &lt;x&gt;:</b> <span>Copied &lt;b&gt;1&lt;/b&gt; "
+                             "file<br>from &quot;A&amp;B&quot;</span>"));
 
     banner.set_status({});
     EXPECT_EQ(banner.text(), QStringLiteral("<b>") +

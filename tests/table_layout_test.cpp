@@ -21,15 +21,15 @@ namespace {
 std::vector<TableColumn> columns(int count) {
     std::vector<TableColumn> specs;
     for (int i = 0; i < count; ++i)
-        specs.push_back(TableColumn::field(QStringLiteral("C%1").arg(i), QStringLiteral("c%1").arg(i)));
+        specs.push_back(
+            TableColumn::field(QStringLiteral("C%1").arg(i), QStringLiteral("c%1").arg(i)));
     return specs;
 }
 
 // A page's table: a model of `column_count` columns and the view set up under `key`.
 struct Table {
     RowTableModel model;
-    QAbstractItemModelTester tester{&model,
-                                    QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
     ResultTableView view;
 
     Table(const QString& key, int column_count, const std::vector<int>& defaults)
@@ -152,18 +152,23 @@ TEST_F(TableLayoutTest, EntriesThatDoNotFitGiveTheDefaults) {
     };
     const Case cases[] = {
         {"count of another column set",
-         R"({"t": {"column_count": 7, "column_widths": [1, 2, 3, 4, 5, 6, 7]}})", {110, 120, 130}},
-        {"eight counted, seven widths",
-         R"({"t": {"column_count": 8, "column_widths": [1, 2, 3, 4, 5, 6, 7]}})", {110, 120, 130}},
-        {"count as text", R"({"t": {"column_count": "8", "column_widths": [1,2,3,4,5,6,7,8]}})",
+         R"({"t": {"column_count": 7, "column_widths": [1, 2, 3, 4, 5, 6, 7]}})",
          {110, 120, 130}},
-        {"widths not a list", R"({"t": {"column_count": 8, "column_widths": "1,2"}})",
+        {"eight counted, seven widths",
+         R"({"t": {"column_count": 8, "column_widths": [1, 2, 3, 4, 5, 6, 7]}})",
+         {110, 120, 130}},
+        {"count as text",
+         R"({"t": {"column_count": "8", "column_widths": [1,2,3,4,5,6,7,8]}})",
+         {110, 120, 130}},
+        {"widths not a list",
+         R"({"t": {"column_count": 8, "column_widths": "1,2"}})",
          {110, 120, 130}},
         {"entry not an object", R"({"t": [8]})", {110, 120, 130}},
         {"top level an array", R"([{"t": {}}])", {110, 120, 130}},
         {"not JSON", "column_count = 8", {110, 120, 130}},
         {"not UTF-8", "{\"t\xff\": 1}", {110, 120, 130}},
-        {"fitting entry", R"({"t": {"column_count": 8.0, "column_widths": [41,42,43,4,5,6,7,8]}})",
+        {"fitting entry",
+         R"({"t": {"column_count": 8.0, "column_widths": [41,42,43,4,5,6,7,8]}})",
          {41, 42, 43}},
         {"fraction cut, text read, others skipped",
          R"({"t": {"column_count": 8, "column_widths": [55.9, " 66 ", null, 4, 5, 6, 7, 8]}})",
@@ -225,8 +230,9 @@ TEST_F(TableLayoutTest, FailedSaveWarnsOncePerRun) {
 
 TEST_F(TableLayoutTest, CellSignalsCarryRowAndColumn) {
     Table table(QStringLiteral("search_results"), 3, {100, 100, 100});
-    table.model.fill(make_table_rows({QStringLiteral("c0"), QStringLiteral("c1"), QStringLiteral("c2")},
-                                     {{1, 2, 3}, {4, 5, 6}}));
+    table.model.fill(
+        make_table_rows({QStringLiteral("c0"), QStringLiteral("c1"), QStringLiteral("c2")},
+                        {{1, 2, 3}, {4, 5, 6}}));
     table.view.resize(500, 300);
     table.view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table.view));

@@ -34,7 +34,8 @@ QString platform_config_base() {
         return path_join(home_folder(), QStringLiteral("Library/Application Support"));
     default: {
         const QString xdg = environment_text("XDG_CONFIG_HOME");
-        return xdg.isEmpty() ? path_join(home_folder(), QStringLiteral(".config")) : expand_user(xdg);
+        return xdg.isEmpty() ? path_join(home_folder(), QStringLiteral(".config"))
+                             : expand_user(xdg);
     }
     }
 }
@@ -69,8 +70,7 @@ bool entry_fits(const Json& entry, int column_count) {
         return false;
     const auto count = entry.find("column_count");
     const auto widths = entry.find("column_widths");
-    if (count == entry.end() || !count->is_number() || widths == entry.end() ||
-        !widths->is_array())
+    if (count == entry.end() || !count->is_number() || widths == entry.end() || !widths->is_array())
         return false;
     return count->get<double>() == column_count &&
            widths->size() == static_cast<std::size_t>(column_count);
@@ -135,8 +135,8 @@ std::vector<std::optional<int>> column_widths_to_apply(const QString& table_key,
             chosen.push_back(whole_width(width));
         return chosen;
     }
-    const std::size_t count = std::min(default_widths.size(), static_cast<std::size_t>(
-                                                                  std::max(column_count, 0)));
+    const std::size_t count =
+        std::min(default_widths.size(), static_cast<std::size_t>(std::max(column_count, 0)));
     chosen.assign(default_widths.begin(), default_widths.begin() + static_cast<long>(count));
     return chosen;
 }

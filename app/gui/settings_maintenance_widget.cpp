@@ -11,7 +11,7 @@
 namespace vq {
 
 SettingsMaintenanceWidget::SettingsMaintenanceWidget(const Json& settings, QWidget* parent)
-    : PageWidget(parent), settings_(settings), tabs_(new QTabWidget(this)),
+    : PageWidget({}, settings, parent), tabs_(new QTabWidget(this)),
       settings_form_(new SettingsWidget(settings, tabs_)),
       maintenance_(new MaintenanceWidget(settings, tabs_)) {
     tabs_->addTab(settings_form_, QString());
@@ -24,13 +24,13 @@ SettingsMaintenanceWidget::SettingsMaintenanceWidget(const Json& settings, QWidg
     connect(settings_form_, &SettingsWidget::settings_changed, this,
             guard("route applied settings", [this](const Json& applied) {
                 update_settings(applied);
-                emit settings_changed(settings_);
+                emit settings_changed(this->settings());
             }));
     retranslate_ui();
 }
 
 void SettingsMaintenanceWidget::update_settings(const Json& settings) {
-    settings_ = settings;
+    replace_widget_settings(settings);
     maintenance_->update_settings(settings);
     settings_form_->replace_settings(settings);
 }

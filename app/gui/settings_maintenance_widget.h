@@ -17,19 +17,14 @@ class SettingsMaintenanceWidget : public PageWidget {
 public:
     explicit SettingsMaintenanceWidget(const Json& settings, QWidget* parent = nullptr);
 
-    bool offers(PageOperation operation) const override {
-        return operation == PageOperation::UpdateSettings;
-    }
     // Keeps a copy and hands it to both tabs.
     void update_settings(const Json& settings) override;
     void retranslate_ui() override;
 
-    const Json& settings() const { return settings_; }
     SettingsWidget* settings_form() const { return settings_form_; }
     MaintenanceWidget* maintenance() const { return maintenance_; }
 
 private:
-    Json settings_;
     QTabWidget* tabs_;
     SettingsWidget* settings_form_;
     MaintenanceWidget* maintenance_;

@@ -5,14 +5,15 @@
 #include "app/core/language_service.h"
 #include "app/core/path_text.h"
 #include "app/core/settings_store.h"
-#include "app/gui/dialog_provider.h"
+#include "app/gui/file_dialog_provider.h"
 #include "app/gui/widgets/context_help_button.h"
 #include "app/gui/widgets/no_wheel_boxes.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/services/path_normalization_service.h"
+#include "app/services/platform_capability_service.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,12 +80,6 @@ const QString STILL_FIRST_RUN_STATUS = QStringLiteral(
     "Settings saved, but first-time setup still needs existing MIDI source and Organized Library "
     "output folders.");
 
-QString soundfont_help_text() {
-    // MERGE: return get_soundfont_settings_help_text() of
-    // app/services/platform_capability_service.h once the playback capabilities are in.
-    return {};
-}
-
 const Json* stored(const Json& settings, const char* key) {
     const auto it = settings.find(key);
     return it == settings.end() ? nullptr : &*it;
@@ -102,8 +97,8 @@ int stored_number(const Json& settings, const NumberField& field) {
         return field.fallback;
     if (value->is_number_unsigned())
         return field.maximum;
-    return static_cast<int>(std::clamp<std::int64_t>(value->get<std::int64_t>(), field.minimum,
-                                                     field.maximum));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(value->get<std::int64_t>(), field.minimum, field.maximum));
 }
 
 // The entry whose data is the stored text, else the first entry.
@@ -165,12 +160,21 @@ void SettingsWidget::build_layout() {
 
 QWidget* SettingsWidget::build_form() {
     auto* form = new QWidget(this);
-    auto* layout = new QFormLayout(form);
-    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // Labels on the left, centred on their fields, which take all the remaining width.
+    auto* layout = new QGridLayout(form);
+    layout->setColumnStretch(1, 1);
+    auto add_pair = [layout](QWidget* label, QWidget* field) {
+        const int row = layout->rowCount();
+        layout->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        layout->addWidget(field, row, 1);
+    };
+    auto add_wide = [layout](QWidget* widget) {
+        layout->addWidget(widget, layout->rowCount(), 0, 1, 2);
+    };
     auto add_row = [&](const char* label_key, QWidget* field) {
         auto* label = new QLabel(form);
         labels_.emplace_back(label, label_key);
-        layout->addRow(label, field);
+        add_pair(label, field);
         return label;
     };
     auto choice = [&](const char* key) {
@@ -214,15 +218,15 @@ QWidget* SettingsWidget::build_form() {
         label_layout->addWidget(label);
         label_layout->addWidget(batch_size_help_);
         label_layout->addStretch(1);
-        layout->addRow(label_row, spin);
+        add_pair(label_row, spin);
     }
 
     paths_heading_ = new QLabel(form);
     paths_heading_->setObjectName(QStringLiteral("MetricTitle"));
-    layout->addRow(paths_heading_);
+    add_wide(paths_heading_);
     paths_help_ = info_label(QStringLiteral("SettingsInfoText"), form);
     paths_help_->setTextFormat(Qt::PlainText);
-    layout->addRow(paths_help_);
+    add_wide(paths_help_);
 
     for (std::size_t i = 0; i < PATH_FIELDS.size(); ++i) {
         const QString key = QString::fromLatin1(PATH_FIELDS[i].key);
@@ -243,7 +247,7 @@ QWidget* SettingsWidget::build_form() {
 
     soundfont_help_ = info_label(QStringLiteral("SettingsInfoText"), form);
     soundfont_help_->setTextFormat(Qt::PlainText);
-    layout->addRow(soundfont_help_);
+    add_wide(soundfont_help_);
     return form;
 }
 
@@ -262,7 +266,7 @@ void SettingsWidget::retranslate_ui() {
     apply_->setText(t(QStringLiteral("settings.apply")));
     first_run_banner_->setText(FIRST_RUN_BANNER);
     paths_help_->setText(PATHS_HELP);
-    soundfont_help_->setText(soundfont_help_text());
+    soundfont_help_->setText(get_soundfont_settings_help_text());
 }
 
 void SettingsWidget::load_values() {
@@ -281,7 +285,8 @@ void SettingsWidget::load_values() {
     for (std::size_t i = 0; i < NUMBER_FIELDS.size(); ++i)
         numbers_[i]->setValue(stored_number(settings_, NUMBER_FIELDS[i]));
     for (std::size_t i = 0; i < PATH_FIELDS.size(); ++i)
-        paths_[i].edit->setText(normalize_user_path_text(stored_text(settings_, PATH_FIELDS[i].key)));
+        paths_[i].edit->setText(
+            normalize_user_path_text(stored_text(settings_, PATH_FIELDS[i].key)));
     first_run_banner_->setVisible(is_first_run_setup_required(settings_));
 }
 
@@ -301,12 +306,12 @@ void SettingsWidget::browse_for_path(std::size_t row) {
     const QString current = normalize_user_path_text(edit->text());
     QString chosen;
     if (PATH_FIELDS[row].is_file) {
-        chosen = dialog_provider().get_open_file_name(
+        chosen = file_dialog_provider().get_open_file_name(
             this, t(QStringLiteral("settings.paths.browse_file")),
             current.isEmpty() ? home_folder() : path_parent(current),
             t(QStringLiteral("settings.paths.soundfont_filter")));
     } else {
-        chosen = dialog_provider().get_existing_directory(
+        chosen = file_dialog_provider().get_existing_directory(
             this, t(QStringLiteral("settings.paths.browse_folder")),
             current.isEmpty() ? home_folder() : current);
     }
@@ -326,14 +331,16 @@ void SettingsWidget::apply_settings() {
         settings_[NUMBER_FIELDS[i].key] = numbers_[i]->value();
 
     for (std::size_t i = 0; i < PATH_FIELDS.size(); ++i)
-        settings_[PATH_FIELDS[i].key] = normalize_user_path_text(paths_[i].edit->text()).toStdString();
+        settings_[PATH_FIELDS[i].key] =
+            normalize_user_path_text(paths_[i].edit->text()).toStdString();
 
     const QString generated = normalize_user_path_text(paths_[GENERATED_FILES].edit->text());
     const QString expanded = expand_user(generated);
     settings_["floppy_img_output_root"] =
         generated.isEmpty() ? std::string()
                             : path_join(expanded, QStringLiteral("floppy_images")).toStdString();
-    settings_["maintenance_export_root"] = generated.isEmpty() ? std::string() : expanded.toStdString();
+    settings_["maintenance_export_root"] =
+        generated.isEmpty() ? std::string() : expanded.toStdString();
 
     const bool complete = has_minimum_required_setup_paths(settings_);
     settings_["setup_completed"] = complete;

@@ -4,10 +4,10 @@
 
 namespace vq::test {
 
-ScriptedDialogs::ScriptedDialogs() : previous_(install_dialog_provider_for_tests(this)) {}
+ScriptedDialogs::ScriptedDialogs() : previous_(install_file_dialog_provider_for_tests(this)) {}
 
 ScriptedDialogs::~ScriptedDialogs() {
-    install_dialog_provider_for_tests(previous_);
+    install_file_dialog_provider_for_tests(previous_);
 }
 
 QString ScriptedDialogs::get_existing_directory(QWidget*, const QString& title,

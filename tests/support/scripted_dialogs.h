@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/gui/dialog_provider.h"
+#include "app/gui/file_dialog_provider.h"
 
 #include <QString>
 #include <deque>
@@ -11,7 +11,7 @@ namespace vq::test {
 // Answers the standard dialogs from a script given in advance and records what was asked. A
 // dialog without an answer fails the test and counts as cancelled. Installed for its lifetime;
 // the shared test main keeps one without answers installed, so no test opens a real dialog.
-class ScriptedDialogs : public DialogProvider {
+class ScriptedDialogs : public FileDialogProvider {
 public:
     struct Request {
         QString kind; // "folder" or "file"
@@ -39,7 +39,7 @@ private:
 
     std::deque<QString> answers_;
     std::vector<Request> requests_;
-    DialogProvider* previous_;
+    FileDialogProvider* previous_;
 };
 
 } // namespace vq::test

@@ -53,8 +53,8 @@ ContextHelpButton::ContextHelpButton(const QString& title, const QString& messag
 void ContextHelpButton::set_help_text(const QString& title, const QString& message) {
     help_title_ = title;
     help_message_ = message;
-    setToolTip(
-        build_wrapped_tooltip(help_message_, help_title_, HELP_TOOLTIP_WIDTH, HELP_TOOLTIP_COLUMNS));
+    setToolTip(build_wrapped_tooltip(help_message_, help_title_, HELP_TOOLTIP_WIDTH,
+                                     HELP_TOOLTIP_COLUMNS));
 }
 
 } // namespace vq

@@ -23,11 +23,11 @@ void ResultTableView::setModel(QAbstractItemModel* model) {
     if (!selectionModel())
         return;
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            guard("table current cell", [this](const QModelIndex& current,
-                                               const QModelIndex& previous) {
-                emit current_cell_changed(current.row(), current.column(), previous.row(),
-                                          previous.column());
-            }));
+            guard("table current cell",
+                  [this](const QModelIndex& current, const QModelIndex& previous) {
+                      emit current_cell_changed(current.row(), current.column(), previous.row(),
+                                                previous.column());
+                  }));
 }
 
 void ResultTableView::configure_read_only_table(const QString& table_key,

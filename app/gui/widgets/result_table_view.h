@@ -20,7 +20,8 @@ public:
     // interactive column widths with the last one stretched; the widths stored under `table_key`
     // (else `default_widths`) are applied, and every later width change is saved at once. Call
     // it once, after the model with its columns is set.
-    void configure_read_only_table(const QString& table_key, const std::vector<int>& default_widths);
+    void configure_read_only_table(const QString& table_key,
+                                   const std::vector<int>& default_widths);
 
     // The current row, or -1.
     int current_row() const;

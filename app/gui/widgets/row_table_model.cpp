@@ -184,8 +184,8 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
 }
 
 bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::CheckStateRole || !is_cell(index) ||
-        index.column() != tick_column_ || !has_tick_box(index.row()))
+    if (role != Qt::CheckStateRole || !is_cell(index) || index.column() != tick_column_ ||
+        !has_tick_box(index.row()))
         return false;
     const auto state = static_cast<Qt::CheckState>(value.toInt());
     if (state == Qt::PartiallyChecked)

@@ -10,8 +10,9 @@ namespace vq {
 SelectAllCheckbox::SelectAllCheckbox(std::function<void(bool)> on_change, QWidget* parent)
     : QCheckBox(parent) {
     setTristate(true);
-    connect(this, &QCheckBox::stateChanged, this,
-            [this](int state) { emit checked_changed(state == Qt::Checked); });
+    connect(this, &QCheckBox::stateChanged, this, guard("select-all state", [this](int state) {
+                emit checked_changed(state == Qt::Checked);
+            }));
     if (on_change)
         connect(this, &SelectAllCheckbox::checked_changed, this,
                 guard("select-all change", std::move(on_change)));

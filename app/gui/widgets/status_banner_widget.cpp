@@ -29,9 +29,11 @@ StatusBannerWidget::StatusBannerWidget(QWidget* parent) : QLabel(parent) {
 }
 
 void StatusBannerWidget::set_status(const QString& message, const QString& prefix) {
-    const QString shown_prefix = prefix.isEmpty() ? t(QStringLiteral("status_banner.prefix")) : prefix;
+    const QString shown_prefix =
+        prefix.isEmpty() ? t(QStringLiteral("status_banner.prefix")) : prefix;
     setText(QStringLiteral("<b>") + html_escape(shown_prefix) + QStringLiteral(":</b> <span>") +
-            html_escape(message).replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</span>"));
+            html_escape(message).replace(u'\n', QStringLiteral("<br>")) +
+            QStringLiteral("</span>"));
 }
 
 } // namespace vq

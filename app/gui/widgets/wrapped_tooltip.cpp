@@ -107,7 +107,8 @@ QString build_wrapped_tooltip(const QString& message, const QString& title, int 
 
     QString title_part;
     if (!heading.isEmpty())
-        title_part = QStringLiteral("<b>") + html_escape(heading) + QStringLiteral("</b><br/><br/>");
+        title_part =
+            QStringLiteral("<b>") + html_escape(heading) + QStringLiteral("</b><br/><br/>");
 
     const std::size_t column = static_cast<std::size_t>(std::max(wrap_column, 1));
     QStringList paragraphs;

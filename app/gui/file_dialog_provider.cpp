@@ -1,4 +1,4 @@
-#include "app/gui/dialog_provider.h"
+#include "app/gui/file_dialog_provider.h"
 
 #include <QFileDialog>
 
@@ -6,7 +6,7 @@ namespace vq {
 
 namespace {
 
-class QtDialogProvider : public DialogProvider {
+class QtFileDialogProvider : public FileDialogProvider {
 public:
     QString get_existing_directory(QWidget* parent, const QString& title,
                                    const QString& start_folder) override {
@@ -18,17 +18,17 @@ public:
     }
 };
 
-QtDialogProvider qt_dialogs;
-DialogProvider* installed = nullptr;
+QtFileDialogProvider qt_dialogs;
+FileDialogProvider* installed = nullptr;
 
 } // namespace
 
-DialogProvider& dialog_provider() {
+FileDialogProvider& file_dialog_provider() {
     return installed ? *installed : qt_dialogs;
 }
 
-DialogProvider* install_dialog_provider_for_tests(DialogProvider* provider) {
-    DialogProvider* previous = installed;
+FileDialogProvider* install_file_dialog_provider_for_tests(FileDialogProvider* provider) {
+    FileDialogProvider* previous = installed;
     installed = provider;
     return previous;
 }

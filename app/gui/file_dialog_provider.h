@@ -6,11 +6,11 @@ class QWidget;
 
 namespace vq {
 
-// The standard dialogs behind one seam: tests install a provider that answers in advance, so no
-// test ever opens a real modal dialog.
-class DialogProvider {
+// The file and folder dialogs behind one seam: tests install a provider that answers in advance,
+// so no test ever opens a real modal dialog.
+class FileDialogProvider {
 public:
-    virtual ~DialogProvider() = default;
+    virtual ~FileDialogProvider() = default;
 
     // The chosen folder, or an empty text when the user cancels.
     virtual QString get_existing_directory(QWidget* parent, const QString& title,
@@ -21,8 +21,8 @@ public:
 };
 
 // The provider in use: Qt's own dialogs unless a test installed another.
-DialogProvider& dialog_provider();
+FileDialogProvider& file_dialog_provider();
 // Installs `provider` (not owned; nullptr means Qt's dialogs) and returns the one it replaces.
-DialogProvider* install_dialog_provider_for_tests(DialogProvider* provider);
+FileDialogProvider* install_file_dialog_provider_for_tests(FileDialogProvider* provider);
 
 } // namespace vq
