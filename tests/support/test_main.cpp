@@ -1,9 +1,11 @@
-#include <QApplication>
+#include "app/gui/vorlaquinte_application.h"
+
 #include <gtest/gtest.h>
 
-// Shared main: one QApplication (offscreen under ctest) so any test may use widgets or event loops.
+// Shared main: the application's own QApplication (offscreen under ctest), so any test may use
+// widgets or event loops under the same last-resort guard as the program.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    vq::VorlaquinteApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
