@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
                      [&](const QString& text) { failure = text; });
     QObject::connect(
         worker, &vq::SourceIngestWorker::progress_changed, &app, [&](const QVariantMap& p) {
-            std::printf("progress: %s\n",
+            std::printf("progress: %.3f s %s\n", static_cast<double>(timer.nsecsElapsed()) / 1e9,
                         p.value(QStringLiteral("phase")).toString().toUtf8().constData());
         });
     timer.start();

@@ -49,6 +49,16 @@ QString strip_blanks(const QString& text) {
     return text.mid(i, n - i);
 }
 
+QString strip_chars(const QString& text, QStringView chars) {
+    // Compared per UTF-16 unit, so `chars` holds characters of the BMP only.
+    qsizetype i = 0, n = text.size();
+    while (i < n && chars.contains(text[i]))
+        ++i;
+    while (n > i && chars.contains(text[n - 1]))
+        --n;
+    return text.mid(i, n - i);
+}
+
 QStringList split_whitespace(const QString& text) {
     QStringList parts;
     qsizetype i = 0;
@@ -65,10 +75,55 @@ QStringList split_whitespace(const QString& text) {
     return parts;
 }
 
+namespace {
+// The members of the white-space set, for use inside a regular-expression character class.
+const QString WHITESPACE_REGEX_MEMBERS =
+    QStringLiteral("\\x{09}-\\x{0D}\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}"
+                   "\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}");
+} // namespace
+
 QString whitespace_regex_class() {
-    return QStringLiteral(
-        "[\\x{09}-\\x{0D}\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}"
-        "\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}]");
+    return u'[' + WHITESPACE_REGEX_MEMBERS + u']';
+}
+
+QRegularExpression text_regex(const QString& pattern, bool ignore_case) {
+    const QString& space_set = WHITESPACE_REGEX_MEMBERS;
+    QString out;
+    bool in_class = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\\' && i + 1 < pattern.size()) {
+            const QChar next = pattern[++i];
+            if (next == u's') {
+                out += in_class ? space_set : u'[' + space_set + u']';
+            } else {
+                out += c;
+                out += next;
+            }
+            continue;
+        }
+        if (!in_class && c == u'[') {
+            in_class = true;
+            out += c;
+            // A "]" right after "[" or "[^" is a member, not the end of the class.
+            if (i + 1 < pattern.size() && pattern[i + 1] == u'^')
+                out += pattern[++i];
+            if (i + 1 < pattern.size() && pattern[i + 1] == u']')
+                out += pattern[++i];
+            continue;
+        }
+        if (in_class && c == u']')
+            in_class = false;
+        out += c;
+    }
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (ignore_case)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    QRegularExpression regex(out, options);
+    if (!regex.isValid())
+        raise_error("ValueError",
+                    QStringLiteral("invalid pattern %1: %2").arg(pattern, regex.errorString()));
+    return regex;
 }
 
 qsizetype code_point_length(const QString& text) {

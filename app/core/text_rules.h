@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -17,11 +18,18 @@ QString lstrip(const QString& text);
 QString rstrip(const QString& text);
 // Removes only U+0020 blanks.
 QString strip_blanks(const QString& text);
+// Removes every character of `chars` from both ends (the characters, not a sequence).
+QString strip_chars(const QString& text, QStringView chars);
 // Splits on runs of white space; no empty parts.
 QStringList split_whitespace(const QString& text);
 // The same white-space set as a regular-expression character class ("[...]"): patterns use it
 // where PCRE's own \s would differ (it misses U+001C-001F and takes U+180E).
 QString whitespace_regex_class();
+
+// Compiles a pattern once per call site (keep the result in a static). "\s" in it means the
+// strip set above, also inside a character class (PCRE's own \s differs at U+001C-001F);
+// \d, \w and \b follow Unicode properties.
+QRegularExpression text_regex(const QString& pattern, bool ignore_case = false);
 
 // Code points, not UTF-16 units.
 qsizetype code_point_length(const QString& text);

@@ -8,7 +8,7 @@
 namespace vq {
 
 int OrderedDigestPipeline::default_thread_count() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 OrderedDigestPipeline::OrderedDigestPipeline(QStringList paths, int threads, int window)

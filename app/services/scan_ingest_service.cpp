@@ -55,10 +55,10 @@ QSet<QString> load_indexed_paths(const QString& root) {
 }
 
 QString insert_scan_session(Session& session, const QDateTime& started) {
-    const QVariantMap row = insert_record(session, ScanSession::table(),
-                                          {{"started_at", utc_microsecond_stamp(started)},
-                                           {"status", "RUNNING"},
-                                           {"scanned_files_count", 0}});
+    const SqlRow row = insert_record(session, ScanSession::table(),
+                                     {{"started_at", utc_microsecond_stamp(started)},
+                                      {"status", "RUNNING"},
+                                      {"scanned_files_count", 0}});
     return row.value(QStringLiteral("id")).toString();
 }
 
@@ -78,16 +78,17 @@ struct PendingFileRow {
 
 void insert_file_rows(Session& session, const QString& session_id,
                       const std::vector<PendingFileRow>& rows) {
+    static const QStringList columns = {"filename",         "file_path", "extension",
+                                        "file_size_bytes",  "file_hash", "scan_session_id",
+                                        "enrichment_status"};
+    std::vector<QVariantList> values;
+    values.reserve(rows.size());
     for (const PendingFileRow& row : rows) {
-        insert_record(session, FileRecord::table(),
-                      {{"filename", row.file->filename},
-                       {"file_path", row.file_path},
-                       {"extension", row.file->extension},
-                       {"file_size_bytes", row.file->size_bytes},
-                       {"file_hash", row.file_hash},
-                       {"scan_session_id", session_id},
-                       {"enrichment_status", QString(STATUS_PENDING)}});
+        values.push_back({row.file->filename, row.file_path, row.file->extension,
+                          row.file->size_bytes, row.file_hash, session_id,
+                          QString(STATUS_PENDING)});
     }
+    insert_records(session, FileRecord::table(), columns, values);
 }
 
 } // namespace

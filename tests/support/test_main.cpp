@@ -1,3 +1,4 @@
+#include "app/core/program_paths.h"
 #include "app/gui/vorlaquinte_application.h"
 
 #include <gtest/gtest.h>
@@ -7,5 +8,7 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     vq::VorlaquinteApplication app(argc, argv);
+    // Tests run from the build tree, whose top folder is laid out as the program folder.
+    vq::set_program_folder(QStringLiteral(VQ_PROGRAM_DIR));
     return RUN_ALL_TESTS();
 }
