@@ -5,6 +5,8 @@
 #include "app/gui/navigation_sidebar.h"
 #include "app/gui/page_widget.h"
 #include "app/gui/theme.h"
+#include "app/services/midi_player_service.h"
+#include "support/player_fixture.h"
 #include "support/recording_dialog_provider.h"
 #include "support/test_environment.h"
 
@@ -467,14 +469,24 @@ TEST_F(MainWindowTest, DashboardNavigationIgnoresUnknownKeys) {
     EXPECT_EQ(window.current_page_key(), "review_queue");
 }
 
-TEST_F(MainWindowTest, ClosingIsRefusedWhileTheOrganizerIsBusy) {
-    configure();
+TEST_F(MainWindowTest, ClosingIsRefusedWhileTheOrganizerIsBusyAndOtherwiseStopsThePlayer) {
+    const QString bin = env_.work() + QStringLiteral("/bin");
+    test::write_script(bin + QStringLiteral("/fluidsynth"), "#!/bin/sh\nexec /bin/sleep 30\n");
+    const QString soundfont = test::write_file(env_.work() + QStringLiteral("/piano.sf2"), "RIFF");
+    const QString song =
+        test::write_file(env_.work() + QStringLiteral("/song.mid"), test::minute_of_notes());
+    configure({{"soundfont_path", ss(soundfont)}});
+    test::ScopedEnv path("PATH", bin.toUtf8());
     MainWindow& window = open_window();
     window.show();
+    ASSERT_TRUE(midi_player().play(song).success);
+    const qint64 synthesizer = midi_player().process()->processId();
+
     test::DialogRecorder dialogs;
     page("library_organizer").busy = true;
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(midi_player().is_process_running()) << "a refused close leaves playback alone";
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "warning");
     EXPECT_EQ(dialogs.shown[0].title, t("app.close_blocked.title"));
@@ -484,6 +496,8 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileTheOrganizerIsBusy) {
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_FALSE(midi_player().is_process_running());
+    EXPECT_TRUE(test::process_gone(synthesizer));
 }
 
 } // namespace

@@ -232,6 +232,31 @@ TEST_F(WindowBuildTest, WithoutASplashTheWindowIsShownAtOnceAndFoundVisible) {
     sequence.main_window()->close();
 }
 
+// Throws from its event handler, as a faulty slot or widget would.
+class ThrowingObject : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        ++delivered;
+        throw Error("ValueError", QStringLiteral("handler failed"));
+    }
+    int delivered = 0;
+};
+
+TEST(ApplicationTest, AnExceptionFromAnEventHandlerIsReportedAndTheLoopCarriesOn) {
+    ThrowingObject target;
+    testing::internal::CaptureStderr();
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&target, QEvent::User);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(target.delivered, 2);
+    EXPECT_NE(err.find("WARNING: event delivery failed: ValueError: handler failed"),
+              std::string::npos)
+        << err;
+}
+
 TEST(DialogProviderTest, MessageBoxesShowTheirTextsAsPlainText) {
     const auto box = make_message_box(QMessageBox::Critical, nullptr, QStringLiteral("Title"),
                                       QStringLiteral("Cannot open <i>/music/a&b.mid</i>"));

@@ -8,9 +8,9 @@
 #include "app/core/settings_store.h"
 #include "app/core/text_rules.h"
 #include "app/gui/dialog_provider.h"
-#include "app/gui/shell_player.h"
 #include "app/gui/splash_screen.h"
 #include "app/gui/vorlaquinte_application.h"
+#include "app/services/midi_player_service.h"
 #include "app/services/startup_reconciliation_service.h"
 
 #include <QTimer>
@@ -170,7 +170,7 @@ void StartupSequence::build_window(QApplication& application,
     try {
         set_stage(application, QStringLiteral("Loading application screens..."));
         auto step = StartupClock::now();
-        prepare_player();
+        midi_player(); // made now, so the first play does not pay for it
         log_startup_profile(QStringLiteral("import main_window"), step);
 
         set_stage(application, QStringLiteral("Preparing application screens..."));

@@ -9,9 +9,9 @@
 #include "app/gui/loading_overlay_stand_in.h"
 #include "app/gui/navigation_sidebar.h"
 #include "app/gui/page_widget.h"
-#include "app/gui/shell_player.h"
 #include "app/gui/startup_profile.h"
 #include "app/gui/theme.h"
+#include "app/services/midi_player_service.h"
 #include "app/workers/worker_thread.h"
 
 #include <QCloseEvent>
@@ -373,7 +373,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     // A failing stop must not keep the window open.
-    guarded("stop the player at close", [] { stop_player(); });
+    guarded("stop the player at close", [] { midi_player().stop(); });
     // A running ingest is interrupted, rolled back and waited for before the process ends.
     stop_running_worker_threads();
     event->accept();
