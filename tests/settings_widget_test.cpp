@@ -175,6 +175,17 @@ TEST_F(SettingsFormTest, StoredValuesOutsideTheChoicesShowAndSaveTheNearestValid
     }
 }
 
+TEST_F(SettingsFormTest, NumbersReadBackFromTheFileShowAsStored) {
+    // Parsed JSON holds non-negative numbers as unsigned; they must not read as "too large".
+    Json settings = load_settings();
+    settings["search_result_limit"] = 150;
+    settings["library_organizer_analysis_batch_size"] = 25;
+    save_settings(settings);
+    Form form(load_settings());
+    EXPECT_EQ(form.field<QSpinBox>("search_result_limit")->value(), 150);
+    EXPECT_EQ(form.field<QSpinBox>("library_organizer_analysis_batch_size")->value(), 25);
+}
+
 TEST_F(SettingsFormTest, FailedSaveIsShownAndNothingIsAnnounced) {
     // A file where the settings folder belongs: the save cannot create it.
     vq::test::write_file(env_.data_root() + "/settings", "not a folder");

@@ -95,7 +95,9 @@ int stored_number(const Json& settings, const NumberField& field) {
     const Json* value = stored(settings, field.key);
     if (!value || !value->is_number_integer())
         return field.fallback;
-    if (value->is_number_unsigned())
+    // Parsed non-negative numbers are unsigned; only those beyond int64 are simply "too large".
+    if (value->is_number_unsigned() &&
+        value->get<std::uint64_t>() > static_cast<std::uint64_t>(field.maximum))
         return field.maximum;
     return static_cast<int>(
         std::clamp<std::int64_t>(value->get<std::int64_t>(), field.minimum, field.maximum));
