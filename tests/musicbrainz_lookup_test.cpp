@@ -1,5 +1,6 @@
 #include "app/core/database_manager.h"
 #include "app/core/json_text.h"
+#include "app/services/hypothesis_evaluation.h"
 #include "app/services/musicbrainz_service.h"
 #include "app/services/musicbrainz_vocabulary.h"
 #include "support/musicbrainz_stand_in.h"
@@ -139,6 +140,28 @@ TEST_F(MusicBrainzLookupTest, RecordingsAreKeyedByArtistIdAndNeverAskedAgain) {
     EXPECT_EQ(cached_found.musicbrainz_recording_id, found.musicbrainz_recording_id);
     EXPECT_TRUE(cached_title_only.from_cache);
     EXPECT_EQ(cached_title_only.match_status, NO_MATCH);
+    EXPECT_EQ(stand_in_.requests().size(), 2u);
+}
+
+TEST_F(MusicBrainzLookupTest, EvaluationGoesThroughTheCachedLookups) {
+    stand_in_.route(
+        artist_target(u"calexico"_s),
+        StandInReply::json(R"({"artists": [{"id": "5e372a49-5672-4fb8-ba14-18c90780c4f9", )"
+                           R"("name": "Calexico", "score": 100}]})"));
+    stand_in_.route("/ws/2/recording/?" +
+                        recording_search_query(u"Calexico"_s, u"alone again or"_s, CALEXICO_ID),
+                    StandInReply::fixture(u"hqub_recording_calexico-alone-again-or_2025.json"_s));
+    const HypothesisEvaluation from_name = evaluate_hypothesis(
+        *service_, {ARTIST_TITLE, u"calexico"_s, u"alone again or"_s, u"name"_s});
+    EXPECT_EQ(from_name.hypothesis_status, AUTO_SAFE);
+    EXPECT_EQ(from_name.confidence_score, 1.0);
+    EXPECT_EQ(from_name.title_candidate, "Alone Again Or"); // MusicBrainz's spelling
+    EXPECT_FALSE(from_name.from_cache);
+
+    const HypothesisEvaluation from_folder = evaluate_hypothesis(
+        *service_, {FOLDER_ARTIST_TITLE, u"Calexico"_s, u"Alone Again Or"_s, u"folder"_s});
+    EXPECT_EQ(from_folder.hypothesis_status, AUTO_SAFE);
+    EXPECT_TRUE(from_folder.from_cache);
     EXPECT_EQ(stand_in_.requests().size(), 2u);
 }
 

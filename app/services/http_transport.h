@@ -34,7 +34,8 @@ public:
 };
 
 // Qt Network on the calling thread: a QNetworkAccessManager per request, a local event loop and
-// a timer for the time-out over the whole exchange. Certificates are always verified.
+// a timer for the time-out over the whole exchange. Redirects are followed here, not by Qt, so
+// each one is checked before it is sent. Certificates are always verified.
 class QtHttpTransport final : public HttpTransport {
 public:
     HttpResponse get(const HttpRequest& request) override;

@@ -71,7 +71,7 @@ Json MusicBrainzClient::search(const char* path, const QByteArray& query, int ti
         QUrl::fromEncoded(config_.service_root.toEncoded() + path + '?' + query, QUrl::StrictMode);
     request.headers = {{"User-Agent", config_.user_agent()}, {"Accept", "application/json"}};
     request.timeout_ms = timeout_seconds * 1000;
-    respect_rate_limit();
+    const SpacedRequest spaced;
     return decode_search_answer(transport_.get(request).body);
 }
 

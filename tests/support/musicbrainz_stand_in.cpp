@@ -193,7 +193,7 @@ StandInReply StandInReply::until_close(QByteArray body) {
 void expect_spaced(const std::vector<StandInRequest>& requests, double min_seconds) {
     for (size_t i = 1; i < requests.size(); ++i) {
         const std::chrono::duration<double> gap = requests[i].arrival - requests[i - 1].arrival;
-        EXPECT_GE(gap.count(), min_seconds - 0.005)
+        EXPECT_GE(gap.count(), min_seconds)
             << "request " << i << ": " << requests[i].request_line.toStdString();
     }
 }

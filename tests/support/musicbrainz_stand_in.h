@@ -114,8 +114,7 @@ void install_database_with_musicbrainz_root(TestEnvironment& environment,
                                             const QString& service_root);
 
 // Checks the logged arrival times: each request came at least `min_seconds` after the one
-// before. Loopback delivery adds well under a millisecond of jitter to each arrival, so 5 ms
-// are allowed for it.
+// before.
 void expect_spaced(const std::vector<StandInRequest>& requests, double min_seconds);
 
 // The empty answer of a search path: no candidates.
