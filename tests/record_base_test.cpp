@@ -22,15 +22,15 @@ protected:
     }
     void TearDown() override { set_clock_for_tests(nullptr); }
 
-    QVariantMap insert(const RecordTable& table, const QVariantMap& values) {
+    SqlRow insert(const RecordTable& table, const QVariantMap& values) {
         return db_.session_scope([&](Session& s) { return insert_record(s, table, values); });
     }
     SqlRow stored(const RecordTable& table, const QVariant& id) {
         return *db_.connection().query_one(
             QStringLiteral("SELECT * FROM %1 WHERE id = :id").arg(table.name()), {{"id", id}});
     }
-    QVariantMap insert_file() {
-        const QVariantMap session =
+    SqlRow insert_file() {
+        const SqlRow session =
             insert(ScanSession::table(), {{"started_at", utc_microsecond_stamp(now_utc())}});
         return insert(FileRecord::table(), {{"filename", "Song.mid"},
                                             {"file_path", "/music/Song.mid"},
@@ -48,7 +48,7 @@ protected:
 } // namespace
 
 TEST_F(RecordLayerTest, NewFileRowCarriesInsertDefaultsAndNullsElsewhere) {
-    const QVariantMap written = insert_file();
+    const SqlRow written = insert_file();
     const SqlRow row = stored(FileRecord::table(), written["id"]);
     const QStringList given = {"filename",        "file_path", "extension",
                                "file_size_bytes", "file_hash", "scan_session_id"};
@@ -114,7 +114,7 @@ TEST_F(RecordLayerTest, InsertDefaultsOfTheOtherRecordTables) {
 }
 
 TEST_F(RecordLayerTest, UpdateRefreshesUpdatedAtOnly) {
-    const QVariantMap session =
+    const SqlRow session =
         insert(ScanSession::table(), {{"started_at", utc_microsecond_stamp(now_utc())}});
     clock_ = clock_.addMSecs(1500);
     const int changed = db_.session_scope([&](Session& s) {

@@ -143,6 +143,11 @@ int Session::run(const QString& sql, const SqlParams& params) {
     return connection_.execute(sql, params);
 }
 
+int Session::run_positional(const QString& sql, const QVariantList& values) {
+    before_statement(sql);
+    return connection_.execute_positional(sql, values);
+}
+
 void Session::finish(bool commit) {
     if (!began_)
         return;

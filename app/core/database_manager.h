@@ -64,6 +64,8 @@ public:
     QVariant scalar(const QString& sql, const SqlParams& params = {});
     // Runs a writing or reading statement; returns the number of changed rows.
     int run(const QString& sql, const SqlParams& params = {});
+    // Like run, binding `values` in parameter order (generated statements).
+    int run_positional(const QString& sql, const QVariantList& values);
     bool in_transaction() const { return began_; }
     Connection& connection() { return connection_; }
 

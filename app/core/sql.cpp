@@ -109,8 +109,8 @@ Connection::Connection(const QString& path) : path_(path) {
 }
 
 Connection::~Connection() {
-    for (auto& [sql, stmt] : statements_)
-        sqlite3_finalize(stmt);
+    for (const PreparedStatement& prepared : std::as_const(statements_))
+        sqlite3_finalize(prepared.stmt);
     if (db_)
         sqlite3_close_v2(db_);
 }
@@ -131,75 +131,90 @@ void Connection::exec_script(const QString& sql) {
     }
 }
 
-sqlite3_stmt* Connection::prepare_cached(const QString& sql) {
-    std::string key = sql.toStdString();
-    if (auto it = statements_.find(key); it != statements_.end())
-        return it->second;
-    sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+Connection::PreparedStatement& Connection::prepare_cached(const QString& sql) {
+    if (auto it = statements_.find(sql); it != statements_.end())
+        return *it;
+    const QByteArray text = sql.toUtf8();
+    PreparedStatement prepared;
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &prepared.stmt, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
-    if (!stmt)
+    if (!prepared.stmt)
         raise_error("ProgrammingError", QStringLiteral("empty SQL statement"));
-    statements_.emplace(std::move(key), stmt);
-    return stmt;
+    const int count = sqlite3_bind_parameter_count(prepared.stmt);
+    for (int i = 1; i <= count; ++i) {
+        // "?" parameters have no name; they can only be bound positionally.
+        const char* raw_name = sqlite3_bind_parameter_name(prepared.stmt, i);
+        prepared.parameter_names.append(raw_name ? QString::fromUtf8(raw_name + 1) : QString());
+    }
+    return *statements_.insert(sql, prepared);
 }
 
-void Connection::bind(sqlite3_stmt* stmt, const SqlParams& params) {
-    const int count = sqlite3_bind_parameter_count(stmt);
-    for (int i = 1; i <= count; ++i) {
-        const char* raw_name = sqlite3_bind_parameter_name(stmt, i);
-        if (!raw_name)
+void Connection::bind(const PreparedStatement& prepared, const SqlParams& params) {
+    for (int i = 0; i < prepared.parameter_names.size(); ++i) {
+        const QString& name = prepared.parameter_names[i];
+        if (name.isEmpty())
             raise_error("ProgrammingError",
-                        QStringLiteral("positional SQL parameters are not used"));
-        const QString name = QString::fromUtf8(raw_name + 1);
+                        QStringLiteral("unnamed SQL parameters need positional values"));
         const auto it = params.constFind(name);
         if (it == params.constEnd())
             raise_error("ProgrammingError", QStringLiteral("missing SQL parameter '%1'").arg(name));
-        const QVariant& value = it.value();
-        int rc = SQLITE_OK;
-        if (!value.isValid() || value.isNull()) {
-            rc = sqlite3_bind_null(stmt, i);
-        } else {
-            switch (value.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Long:
-            case QMetaType::ULong:
-                rc = sqlite3_bind_int64(stmt, i, value.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, i, value.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, i, bytes.constData(),
-                                         static_cast<sqlite3_uint64>(bytes.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray text = value.toString().toUtf8();
-                rc = sqlite3_bind_text64(stmt, i, text.constData(),
-                                         static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
-                                         SQLITE_UTF8);
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
-            fail(rc);
+        bind_value(prepared.stmt, i + 1, it.value());
     }
 }
 
+void Connection::bind_value(sqlite3_stmt* stmt, int i, const QVariant& value) {
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(stmt, i);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            rc = sqlite3_bind_int64(stmt, i, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, i, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, i, bytes.constData(),
+                                     static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, i, text.constData(),
+                                     static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+int Connection::step_to_end(sqlite3_stmt* stmt) {
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return sqlite3_changes(db_);
+}
+
 SqlRows Connection::query(const QString& sql, const SqlParams& params) {
-    sqlite3_stmt* stmt = prepare_cached(sql);
+    const PreparedStatement& prepared = prepare_cached(sql);
+    sqlite3_stmt* stmt = prepared.stmt;
     StatementUse use{stmt};
-    bind(stmt, params);
+    bind(prepared, params);
     const int columns = sqlite3_column_count(stmt);
     auto names = std::make_shared<QStringList>();
     for (int i = 0; i < columns; ++i)
@@ -228,15 +243,22 @@ std::optional<SqlRow> Connection::query_one(const QString& sql, const SqlParams&
 }
 
 int Connection::execute(const QString& sql, const SqlParams& params) {
-    sqlite3_stmt* stmt = prepare_cached(sql);
-    StatementUse use{stmt};
-    bind(stmt, params);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE)
-        fail(rc);
-    return sqlite3_changes(db_);
+    const PreparedStatement& prepared = prepare_cached(sql);
+    StatementUse use{prepared.stmt};
+    bind(prepared, params);
+    return step_to_end(prepared.stmt);
+}
+
+int Connection::execute_positional(const QString& sql, const QVariantList& values) {
+    const PreparedStatement& prepared = prepare_cached(sql);
+    if (values.size() != prepared.parameter_names.size())
+        raise_error("ProgrammingError", QStringLiteral("%1 values for %2 SQL parameters")
+                                            .arg(values.size())
+                                            .arg(prepared.parameter_names.size()));
+    StatementUse use{prepared.stmt};
+    for (int i = 0; i < values.size(); ++i)
+        bind_value(prepared.stmt, i + 1, values[i]);
+    return step_to_end(prepared.stmt);
 }
 
 qint64 Connection::last_insert_rowid() const {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -52,6 +52,9 @@ public:
     SqlRows query(const QString& sql, const SqlParams& params = {});
     // Runs a statement and returns the number of rows it changed.
     int execute(const QString& sql, const SqlParams& params = {});
+    // Binds `values` to the statement's parameters in the order they appear (for generated
+    // statements whose parameter order is known); returns the number of rows changed.
+    int execute_positional(const QString& sql, const QVariantList& values);
     std::optional<SqlRow> query_one(const QString& sql, const SqlParams& params = {});
     qint64 last_insert_rowid() const;
     bool in_transaction() const;
@@ -64,13 +67,20 @@ public:
     const QString& path() const { return path_; }
 
 private:
-    sqlite3_stmt* prepare_cached(const QString& sql);
-    void bind(sqlite3_stmt* stmt, const SqlParams& params);
+    struct PreparedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        QStringList parameter_names; // without the leading ':'
+    };
+
+    PreparedStatement& prepare_cached(const QString& sql);
+    void bind(const PreparedStatement& prepared, const SqlParams& params);
+    void bind_value(sqlite3_stmt* stmt, int index, const QVariant& value);
+    int step_to_end(sqlite3_stmt* stmt);
     [[noreturn]] void fail(int code) const;
 
     sqlite3* db_ = nullptr;
     QString path_;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    QHash<QString, PreparedStatement> statements_;
 };
 
 // Error kind name for an SQLite result code: OperationalError, IntegrityError, DatabaseError.

@@ -1,6 +1,7 @@
 #include "app/core/time_text.h"
 
 #include <QTimeZone>
+#include <cstdio>
 #include <mutex>
 
 namespace vq {
@@ -27,8 +28,15 @@ void set_clock_for_tests(std::function<QDateTime()> clock) {
 
 QString utc_microsecond_stamp(const QDateTime& when) {
     const QDateTime utc = when.toUTC();
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    // Formatted by hand: the ingest writes two stamps per row and QDateTime::toString is slow.
     // Qt keeps milliseconds only; the microsecond field is the milliseconds times 1000.
-    return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000");
+    char text[40];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d000",
+                                     date.year(), date.month(), date.day(), time.hour(),
+                                     time.minute(), time.second(), time.msec());
+    return QString::fromLatin1(text, length);
 }
 
 QString iso_utc_stamp(const QDateTime& when) {

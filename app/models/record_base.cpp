@@ -105,13 +105,14 @@ RecordTable::RecordTable(QString name, std::vector<RecordColumn> fields) : name_
     insert_statement_ =
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(name_, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+    column_names_ = std::make_shared<const QStringList>(names);
+    for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+        column_positions_.insert(columns_[static_cast<size_t>(i)].name, i);
 }
 
 const RecordColumn* RecordTable::find_column(const QString& name) const {
-    for (const RecordColumn& column : columns_)
-        if (column.name == name)
-            return &column;
-    return nullptr;
+    const int index = column_index(name);
+    return index < 0 ? nullptr : &columns_[static_cast<size_t>(index)];
 }
 
 QString RecordTable::create_table_statement() const {
@@ -155,22 +156,74 @@ QStringList RecordTable::index_names() const {
     return names;
 }
 
-QVariantMap insert_record(Session& session, const RecordTable& table, const QVariantMap& values) {
+namespace {
+
+// One row's values in column order (the parameter order of the insert statements).
+QVariantList record_values(const RecordTable& table, const QVariantMap& values,
+                           const QString& now) {
     check_value_names(table, values, {});
-    const QString now = utc_microsecond_stamp(now_utc());
-    QVariantMap row;
-    for (const RecordColumn& column : table.columns()) {
-        if (const auto it = values.constFind(column.name); it != values.constEnd())
-            row.insert(column.name, it.value());
-        else if (column.name == ID)
-            row.insert(ID, new_uuid());
-        else if (column.name == CREATED_AT || column.name == UPDATED_AT)
-            row.insert(column.name, now);
-        else
-            row.insert(column.name, column.insert_default);
-    }
-    session.run(table.insert_statement(), row);
+    QVariantList row;
+    row.reserve(static_cast<qsizetype>(table.columns().size()));
+    for (const RecordColumn& column : table.columns())
+        row.append(column.insert_default);
+    row[table.column_index(ID)] = new_uuid();
+    row[table.column_index(CREATED_AT)] = now;
+    row[table.column_index(UPDATED_AT)] = now;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        row[table.column_index(it.key())] = it.value();
     return row;
+}
+
+QString multi_row_insert_statement(const RecordTable& table, qsizetype rows) {
+    const QString one_row =
+        u'(' + QStringList(table.column_names()->size(), QStringLiteral("?")).join(u',') + u')';
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(table.name(), table.column_names()->join(QStringLiteral(", ")),
+             QStringList(rows, one_row).join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+SqlRow insert_record(Session& session, const RecordTable& table, const QVariantMap& values) {
+    QVariantList row = record_values(table, values, utc_microsecond_stamp(now_utc()));
+    session.run_positional(table.insert_statement(), row);
+    return SqlRow(table.column_names(), std::move(row));
+}
+
+void insert_records(Session& session, const RecordTable& table, const QStringList& columns,
+                    const std::vector<QVariantList>& rows) {
+    QVariantMap named;
+    for (const QString& column : columns)
+        named.insert(column, QVariant());
+    check_value_names(table, named, {});
+    std::vector<int> positions;
+    for (const QString& column : columns)
+        positions.push_back(table.column_index(column));
+
+    // Far below SQLite's limit of 32766 parameters per statement.
+    constexpr size_t ROWS_PER_STATEMENT = 64;
+    const qsizetype width = static_cast<qsizetype>(table.columns().size());
+    QVariantList defaults;
+    for (const RecordColumn& column : table.columns())
+        defaults.append(column.insert_default);
+    QVariantList values;
+    for (size_t start = 0; start < rows.size(); start += ROWS_PER_STATEMENT) {
+        const size_t count = std::min(ROWS_PER_STATEMENT, rows.size() - start);
+        values.clear();
+        values.reserve(width * static_cast<qsizetype>(count));
+        for (size_t r = start; r < start + count; ++r) {
+            const qsizetype base = values.size();
+            values.append(defaults);
+            const QString now = utc_microsecond_stamp(now_utc());
+            values[base + table.column_index(ID)] = new_uuid();
+            values[base + table.column_index(CREATED_AT)] = now;
+            values[base + table.column_index(UPDATED_AT)] = now;
+            for (size_t c = 0; c < positions.size(); ++c)
+                values[base + positions[c]] = rows[r].at(static_cast<qsizetype>(c));
+        }
+        session.run_positional(multi_row_insert_statement(table, static_cast<qsizetype>(count)),
+                               values);
+    }
 }
 
 int update_record(Session& session, const RecordTable& table, const QString& id,

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/core/sql.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -68,6 +72,8 @@ public:
     // Every column in table order: id, the declared fields, created_at, updated_at.
     const std::vector<RecordColumn>& columns() const { return columns_; }
     const RecordColumn* find_column(const QString& name) const;
+    // Position of a column in columns(), or -1.
+    int column_index(const QString& name) const { return column_positions_.value(name, -1); }
 
     QString create_table_statement() const;
     // One CREATE [UNIQUE] INDEX per indexed field, in field order.
@@ -75,11 +81,15 @@ public:
     QStringList index_names() const;
 
     const QString& insert_statement() const { return insert_statement_; }
+    // The column names in table order, shared by the rows insert_record returns.
+    const std::shared_ptr<const QStringList>& column_names() const { return column_names_; }
 
 private:
     QString name_;
     std::vector<RecordColumn> columns_;
     QString insert_statement_;
+    std::shared_ptr<const QStringList> column_names_;
+    QHash<QString, int> column_positions_;
 };
 
 // The naming convention of constraints and indexes.
@@ -90,7 +100,12 @@ QString index_name(const QString& table, const QString& column);
 // Inserts one row: `values` names columns of `table` (others raise ValueError); `id` gets a new
 // UUID, `created_at`/`updated_at` the current UTC time, other missing fields their insert default
 // or null. Returns the row as written.
-QVariantMap insert_record(Session& session, const RecordTable& table, const QVariantMap& values);
+SqlRow insert_record(Session& session, const RecordTable& table, const QVariantMap& values);
+
+// Inserts many rows as insert_record does, several rows per statement (for bulk writers). Each
+// row holds the values of `columns`, in that order.
+void insert_records(Session& session, const RecordTable& table, const QStringList& columns,
+                    const std::vector<QVariantList>& rows);
 
 // Updates the row with `id`: sets `values` (any column but `id` and `updated_at`) and refreshes
 // `updated_at`. Returns the number of rows changed (0 when no row has that id).

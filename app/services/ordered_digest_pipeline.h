@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -17,7 +18,10 @@ namespace vq {
 // loop would have met them.
 class OrderedDigestPipeline {
 public:
-    explicit OrderedDigestPipeline(QStringList paths, int threads = default_thread_count(),
+    // `path_of(i)` gives the i-th of `count` paths; it is called from the worker threads.
+    OrderedDigestPipeline(qsizetype count, std::function<QString(qsizetype)> path_of,
+                          int threads = default_thread_count(), int window = 64);
+    explicit OrderedDigestPipeline(const QStringList& paths, int threads = default_thread_count(),
                                    int window = 64);
     ~OrderedDigestPipeline();
     OrderedDigestPipeline(const OrderedDigestPipeline&) = delete;
@@ -37,9 +41,10 @@ private:
 
     void work();
 
-    QStringList paths_;
+    qsizetype count_;
+    std::function<QString(qsizetype)> path_of_;
     int window_;
-    std::vector<Slot> slots_;
+    std::vector<Slot> slots_; // a ring of `window_` results, indexed by position % window_
     qsizetype next_to_claim_ = 0;
     qsizetype next_to_read_ = 0;
     bool stopping_ = false;

@@ -6,6 +6,7 @@
 #include "app/core/time_text.h"
 #include "app/models/core_records.h"
 #include "app/models/record_base.h"
+#include "app/services/discovered_file_list.h"
 #include "app/services/file_scanner_service.h"
 #include "app/services/ordered_digest_pipeline.h"
 #include "app/services/path_normalization_service.h"
@@ -55,10 +56,10 @@ QSet<QString> load_indexed_paths(const QString& root) {
 }
 
 QString insert_scan_session(Session& session, const QDateTime& started) {
-    const QVariantMap row = insert_record(session, ScanSession::table(),
-                                          {{"started_at", utc_microsecond_stamp(started)},
-                                           {"status", "RUNNING"},
-                                           {"scanned_files_count", 0}});
+    const SqlRow row = insert_record(session, ScanSession::table(),
+                                     {{"started_at", utc_microsecond_stamp(started)},
+                                      {"status", "RUNNING"},
+                                      {"scanned_files_count", 0}});
     return row.value(QStringLiteral("id")).toString();
 }
 
@@ -71,23 +72,24 @@ void complete_scan_session(Session& session, const QString& id, const QDateTime&
 }
 
 struct PendingFileRow {
-    const ScannedFile* file;
+    ScannedFile file;
     QString file_path;
     QString file_hash;
 };
 
 void insert_file_rows(Session& session, const QString& session_id,
                       const std::vector<PendingFileRow>& rows) {
+    static const QStringList columns = {"filename",         "file_path", "extension",
+                                        "file_size_bytes",  "file_hash", "scan_session_id",
+                                        "enrichment_status"};
+    std::vector<QVariantList> values;
+    values.reserve(rows.size());
     for (const PendingFileRow& row : rows) {
-        insert_record(session, FileRecord::table(),
-                      {{"filename", row.file->filename},
-                       {"file_path", row.file_path},
-                       {"extension", row.file->extension},
-                       {"file_size_bytes", row.file->size_bytes},
-                       {"file_hash", row.file_hash},
-                       {"scan_session_id", session_id},
-                       {"enrichment_status", QString(STATUS_PENDING)}});
+        values.push_back({row.file.filename, row.file_path, row.file.extension,
+                          row.file.size_bytes, row.file_hash, session_id,
+                          QString(STATUS_PENDING)});
     }
+    insert_records(session, FileRecord::table(), columns, values);
 }
 
 } // namespace
@@ -120,27 +122,26 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
     send(progress_callback, {{"phase", "discovery_started"}, {"discovered_count", 0}});
     if (walk_root.isEmpty())
         throw Error("FileNotFoundError", root);
-    std::vector<ScannedFile> discovered;
+    DiscoveredFileList discovered;
     const ScanStats stats =
         FileScannerService::iter_scan_directory(walk_root, [&](ScannedFile&& file) {
-            discovered.push_back(std::move(file));
+            discovered.append(file);
             if (discovered.size() % DISCOVERY_PROGRESS_INTERVAL == 0)
                 send(progress_callback, {{"phase", "discovery_progress"},
                                          {"discovered_count", qint64(discovered.size())}});
         });
-    const qint64 discovered_count = static_cast<qint64>(discovered.size());
+    const qint64 discovered_count = discovered.size();
     send(progress_callback,
          {{"phase", "discovery_finished"}, {"discovered_count", discovered_count}});
 
-    const QSet<QString> indexed = load_indexed_paths(walk_root);
-    std::vector<const ScannedFile*> new_files;
-    QStringList new_paths;
-    for (const ScannedFile& file : discovered) {
-        QString path = normalize_user_path_text(file.path);
-        if (indexed.contains(path))
-            continue;
-        new_files.push_back(&file);
-        new_paths.append(std::move(path));
+    // New files are those whose normalized path is not indexed yet, in discovery order.
+    std::vector<qsizetype> new_files;
+    {
+        const QSet<QString> indexed = load_indexed_paths(walk_root);
+        for (qsizetype i = 0; i < discovered.size(); ++i) {
+            if (!indexed.contains(normalize_user_path_text(discovered.path_at(i))))
+                new_files.push_back(i);
+        }
     }
     const qint64 new_count = static_cast<qint64>(new_files.size());
     const qint64 skipped = discovered_count - new_count;
@@ -151,15 +152,17 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
 
     const qint64 inserted = database_manager().session_scope([&](Session& session) {
         const QString session_id = insert_scan_session(session, now_utc());
-        OrderedDigestPipeline digests(new_paths);
+        OrderedDigestPipeline digests(new_count, [&](qsizetype k) {
+            return discovered.path_at(new_files[static_cast<size_t>(k)]);
+        });
         std::vector<PendingFileRow> batch;
         batch.reserve(BATCH_SIZE);
         qint64 done = 0;
-        for (size_t i = 0; i < new_files.size(); ++i) {
+        for (const qsizetype index : new_files) {
             stop_if_interrupted();
-            const ScannedFile& file = *new_files[i];
-            batch.push_back(
-                PendingFileRow{&file, new_paths.at(static_cast<qsizetype>(i)), digests.next()});
+            ScannedFile file = discovered.at(index);
+            QString file_path = normalize_user_path_text(file.path);
+            batch.push_back(PendingFileRow{std::move(file), std::move(file_path), digests.next()});
             ++done;
             if (batch.size() == BATCH_SIZE) {
                 insert_file_rows(session, session_id, batch);

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <optional>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 namespace vq {
@@ -91,57 +93,47 @@ QString counted(qint64 n, const char* words) {
     return format_count(n) + u' ' + QString::fromLatin1(words);
 }
 
-void derive_source_index(StartupReconciliationSummary& s) {
-    const StartupFolderProbe& p = s.source_folder;
-    const qint64 n = s.source_indexed_count;
-    auto set = [&](const char* status, const QString& display) {
-        s.source_index_status = QString::fromLatin1(status);
-        s.source_index_display = display;
-    };
+using StatusAndDisplay = std::pair<QString, QString>;
+
+// The folder problems that the source and the Organized Library report alike.
+std::optional<StatusAndDisplay> folder_problem(const StartupFolderProbe& p) {
     if (!p.configured)
-        set("not_configured", QStringLiteral("Not configured"));
-    else if (!p.exists)
-        set("folder_missing", QStringLiteral("Folder missing"));
-    else if (!p.is_directory)
-        set("not_directory", QStringLiteral("Not a folder"));
-    else if (p.status == QLatin1String("unreadable"))
-        set("folder_unreadable", QStringLiteral("Folder could not be read"));
-    else if (p.midi_file_count == 0 && !p.entry_scan_limited && n > 0)
-        set("indexed_but_no_files_detected", counted(n, "indexed; no files detected now"));
-    else if (p.midi_file_count == 0 && !p.entry_scan_limited)
-        set("empty", QStringLiteral("No source MIDI/KAR detected"));
-    else if (n == 0)
-        set("index_needed", QStringLiteral("Index needed"));
-    else if (p.midi_file_count > n)
-        set("update_needed", counted(n, "indexed; update needed"));
-    else if (p.midi_count_limited)
-        set("indexed_large_folder_detected", counted(n, "indexed; large folder quick check"));
-    else if (p.entry_scan_limited)
-        set("indexed_quick_check_limited", counted(n, "indexed; quick check limited"));
-    else
-        set("indexed", counted(n, "indexed"));
+        return StatusAndDisplay{"not_configured", "Not configured"};
+    if (!p.exists)
+        return StatusAndDisplay{"folder_missing", "Folder missing"};
+    if (!p.is_directory)
+        return StatusAndDisplay{"not_directory", "Not a folder"};
+    if (p.status == QLatin1String("unreadable"))
+        return StatusAndDisplay{"folder_unreadable", "Folder could not be read"};
+    return std::nullopt;
 }
 
-void derive_organized(StartupReconciliationSummary& s) {
-    const StartupFolderProbe& p = s.organized_folder;
-    auto set = [&](const char* status, const QString& display) {
-        s.organized_status = QString::fromLatin1(status);
-        s.organized_physical_display = display;
-    };
-    if (!p.configured)
-        set("not_configured", QStringLiteral("Not configured"));
-    else if (!p.exists)
-        set("folder_missing", QStringLiteral("Folder missing"));
-    else if (!p.is_directory)
-        set("not_directory", QStringLiteral("Not a folder"));
-    else if (p.status == QLatin1String("unreadable"))
-        set("folder_unreadable", QStringLiteral("Folder could not be read"));
-    else if (p.midi_file_count > 0)
-        set("physical_library_found", format_folder_probe_for_user(p));
-    else if (p.entry_scan_limited)
-        set("quick_check_limited", QStringLiteral("Quick check limited"));
-    else
-        set("empty", QStringLiteral("No Organized Library files detected"));
+StatusAndDisplay source_index_state(const StartupFolderProbe& p, qint64 n) {
+    if (auto problem = folder_problem(p))
+        return *problem;
+    if (p.midi_file_count == 0 && !p.entry_scan_limited)
+        return n > 0 ? StatusAndDisplay{"indexed_but_no_files_detected",
+                                        counted(n, "indexed; no files detected now")}
+                     : StatusAndDisplay{"empty", "No source MIDI/KAR detected"};
+    if (n == 0)
+        return {"index_needed", "Index needed"};
+    if (p.midi_file_count > n)
+        return {"update_needed", counted(n, "indexed; update needed")};
+    if (p.midi_count_limited)
+        return {"indexed_large_folder_detected", counted(n, "indexed; large folder quick check")};
+    if (p.entry_scan_limited)
+        return {"indexed_quick_check_limited", counted(n, "indexed; quick check limited")};
+    return {"indexed", counted(n, "indexed")};
+}
+
+StatusAndDisplay organized_state(const StartupFolderProbe& p) {
+    if (auto problem = folder_problem(p))
+        return *problem;
+    if (p.midi_file_count > 0)
+        return {"physical_library_found", format_folder_probe_for_user(p)};
+    if (p.entry_scan_limited)
+        return {"quick_check_limited", "Quick check limited"};
+    return {"empty", "No Organized Library files detected"};
 }
 
 QString derive_overall(const StartupReconciliationSummary& s) {
@@ -252,8 +244,10 @@ StartupReconciliationSummary get_startup_reconciliation_summary(const Json& sett
                           SECONDARY_ENTRY_SCAN_LIMIT);
     s.source_indexed_count = count_indexed_source_files(s.source_folder);
     s.source_physical_display = format_folder_probe_for_user(s.source_folder);
-    derive_source_index(s);
-    derive_organized(s);
+    std::tie(s.source_index_status, s.source_index_display) =
+        source_index_state(s.source_folder, s.source_indexed_count);
+    std::tie(s.organized_status, s.organized_physical_display) =
+        organized_state(s.organized_folder);
     s.overall_status = derive_overall(s);
     return s;
 }
