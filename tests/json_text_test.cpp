@@ -65,6 +65,17 @@ TEST(JsonText, ParsingRejectsInvalidUtf8AndSyntax) {
         EXPECT_EQ(kind_of_parse_failure(c.bytes), c.kind) << c.bytes.toHex().constData();
 }
 
+// Deeper trees would overflow the stack of the parser and the writers (an answer from the
+// network may be anything).
+TEST(JsonText, ParsingRefusesNestingBeyondTheLimit) {
+    auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    EXPECT_EQ(json_stored(parse_json(nested(MAX_JSON_NESTING))).size(), 2u * MAX_JSON_NESTING);
+    EXPECT_EQ(kind_of_parse_failure(nested(MAX_JSON_NESTING + 1)), "ValueError");
+    EXPECT_EQ(kind_of_parse_failure("{\"x\": " + nested(200000) + "}"), "ValueError");
+    // Brackets in strings, escaped quotes included, are no nesting.
+    EXPECT_EQ(kind_of_parse_failure("[\"\\\"" + QByteArray(5000, '[') + "\"]"), "none");
+}
+
 TEST(JsonText, ReadingFiles) {
     vq::test::TestEnvironment env;
     const QString path = vq::test::write_file(env.work() + "/a.json", "{\"b\": [1, 2.5]}");

@@ -202,10 +202,43 @@ QString json_value_text(const Json& value) {
     return QString::fromStdString(json_stored(value));
 }
 
+namespace {
+
+// Whether arrays and objects nest deeper than `limit` anywhere (brackets inside strings do not
+// count). Decides before parsing, since deep trees overflow the stack in the parser and writers.
+bool nests_deeper_than(const QByteArray& bytes, int limit) {
+    int depth = 0;
+    bool in_string = false, escaped = false;
+    for (const char c : bytes) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Json parse_json(const QByteArray& bytes, const QString& what) {
     if (!decode_utf8_strict(bytes))
         raise_error("ValueError", what.isEmpty() ? QStringLiteral("invalid UTF-8 in JSON text")
                                                  : QStringLiteral("invalid UTF-8 in %1").arg(what));
+    if (nests_deeper_than(bytes, MAX_JSON_NESTING))
+        raise_error("ValueError",
+                    (what.isEmpty() ? QStringLiteral("JSON text") : what) +
+                        QStringLiteral(" nests deeper than %1 levels").arg(MAX_JSON_NESTING));
     try {
         return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
     } catch (const Json::exception& e) {

@@ -19,7 +19,11 @@ std::string json_pretty(const Json& value);
 // Raw view of a record: indent 2, insertion order, no final line feed.
 std::string json_raw(const Json& value);
 
-// Strict parse: invalid UTF-8 or JSON syntax throws vq::Error("ValueError").
+// Deepest nesting of arrays and objects that parse_json accepts.
+inline constexpr int MAX_JSON_NESTING = 1000;
+
+// Strict parse: invalid UTF-8, JSON syntax or nesting deeper than MAX_JSON_NESTING throws
+// vq::Error("ValueError").
 Json parse_json(const QByteArray& bytes, const QString& what = {});
 // Reads and parses a file; a missing file throws FileNotFoundError.
 Json read_json_file(const QString& path);
