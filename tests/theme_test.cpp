@@ -13,13 +13,16 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vq {
@@ -102,12 +105,85 @@ void paint_widget_zoo(const QString& sheet) {
 }
 
 TEST(ThemeTest, BothSheetsParseAndPaintWithoutWarnings) {
-    for (const char* sheet : {DARK_STYLESHEET, LIGHT_STYLESHEET}) {
+    for (const char* theme : {"dark", "light"}) {
         WarningCollector collector;
         WarningCollector::messages().clear();
-        paint_widget_zoo(QString::fromLatin1(sheet));
-        EXPECT_EQ(WarningCollector::messages(), QStringList()) << (sheet == DARK_STYLESHEET);
+        paint_widget_zoo(get_stylesheet(QLatin1String(theme)));
+        EXPECT_EQ(WarningCollector::messages(), QStringList()) << theme;
     }
+}
+
+// A missing image draws nothing and Qt says nothing, so each one the sheets name is loaded here.
+TEST(ThemeTest, EveryImageTheSheetsNameLoadsAtBothDensities) {
+    static const QRegularExpression url(QStringLiteral(R"(url\((:/[^)]+)\))"));
+    for (const char* theme : {"dark", "light"}) {
+        const QString sheet = get_stylesheet(QLatin1String(theme));
+        int images = 0;
+        for (const QRegularExpressionMatch& match : url.globalMatch(sheet)) {
+            const QString path = match.captured(1);
+            ++images;
+            const QImage normal(path);
+            const QImage dense(
+                QString(path).replace(QStringLiteral(".png"), QStringLiteral("@2x.png")));
+            EXPECT_FALSE(normal.isNull()) << path.toStdString();
+            EXPECT_EQ(dense.size(), normal.size() * 2) << path.toStdString();
+        }
+        EXPECT_GT(images, 0) << theme;
+    }
+}
+
+// The lightness of the lightest or darkest pixel of `area` in a picture of `widget` painted
+// under the sheet of `theme`.
+int extreme_lightness(const char* theme, QWidget* widget, const std::function<QRect()>& area,
+                      bool lightest) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(widget);
+    window.setStyleSheet(get_stylesheet(QLatin1String(theme)));
+    window.resize(320, 80);
+    // The window's picture, so that what shows through a transparent widget counts.
+    const QImage image = window.grab().toImage();
+    const QRect rect = area().translated(widget->mapTo(&window, QPoint(0, 0)));
+    int extreme = lightest ? 0 : 255;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const int lightness = image.pixelColor(x, y).lightness();
+            extreme = lightest ? std::max(extreme, lightness) : std::min(extreme, lightness);
+        }
+    return extreme;
+}
+
+// The arrows of choices and number fields, the frame of a light tick box and the tick of a dark
+// one are drawn: the part shows a pixel far from its background.
+TEST(ThemeTest, ArrowsAndTickBoxesAreDrawn) {
+    auto right_strip = [](QWidget* widget) {
+        return [widget] { return QRect(widget->width() - 26, 4, 24, widget->height() - 8); };
+    };
+    auto indicator = [](QCheckBox* box, int inset) {
+        return [box, inset] {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            return box->style()
+                ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                .adjusted(inset, inset, -inset, -inset);
+        };
+    };
+    auto* dark_combo = new QComboBox;
+    dark_combo->addItem(QStringLiteral("Dark"));
+    EXPECT_GT(extreme_lightness("dark", dark_combo, right_strip(dark_combo), true), 180);
+    auto* light_combo = new QComboBox;
+    light_combo->addItem(QStringLiteral("Light"));
+    EXPECT_LT(extreme_lightness("light", light_combo, right_strip(light_combo), false), 100);
+    auto* dark_spin = new QSpinBox;
+    EXPECT_GT(extreme_lightness("dark", dark_spin, right_strip(dark_spin), true), 180);
+    auto* light_spin = new QSpinBox;
+    EXPECT_LT(extreme_lightness("light", light_spin, right_strip(light_spin), false), 100);
+    auto* light_box = new QCheckBox(QStringLiteral("off"));
+    EXPECT_LT(extreme_lightness("light", light_box, indicator(light_box, 0), false), 215);
+    // Inside the border, where only the tick is light.
+    auto* dark_box = new QCheckBox(QStringLiteral("on"));
+    dark_box->setChecked(true);
+    EXPECT_GT(extreme_lightness("dark", dark_box, indicator(dark_box, 4), true), 200);
 }
 
 // The colour a sidebar button is painted with, away from its text and rounded corners.

@@ -9,7 +9,8 @@ namespace vq {
 extern const char DARK_STYLESHEET[];
 extern const char LIGHT_STYLESHEET[];
 
-// LIGHT_STYLESHEET for exactly "light", DARK_STYLESHEET for anything else.
+// LIGHT_STYLESHEET for exactly "light", DARK_STYLESHEET for anything else. The images the sheets
+// refer to (":/theme_images/...") are available once this has been called.
 QString get_stylesheet(const QString& theme);
 
 } // namespace vq

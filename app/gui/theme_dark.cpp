@@ -125,6 +125,18 @@ QScrollBar::sub-line:horizontal {
 QScrollBar::add-page, QScrollBar::sub-page {
     background: none;
 }
+QScrollBar::up-arrow:vertical {
+    image: url(:/theme_images/arrow-up-dark.png);
+}
+QScrollBar::down-arrow:vertical {
+    image: url(:/theme_images/arrow-down-dark.png);
+}
+QScrollBar::left-arrow:horizontal {
+    image: url(:/theme_images/arrow-left-dark.png);
+}
+QScrollBar::right-arrow:horizontal {
+    image: url(:/theme_images/arrow-right-dark.png);
+}
 
 QListWidget {
     background-color: #202020;
@@ -212,6 +224,12 @@ QComboBox::drop-down {
 QComboBox::drop-down:hover {
     background-color: #333333;
 }
+QComboBox::down-arrow {
+    image: url(:/theme_images/arrow-down-dark.png);
+}
+QComboBox::down-arrow:disabled {
+    image: url(:/theme_images/arrow-down-dark-disabled.png);
+}
 QComboBox QAbstractItemView {
     background-color: #2b2b2b;
     color: #f3f2f1;
@@ -236,6 +254,19 @@ QSpinBox::down-button {
 QSpinBox::up-button:hover, QSpinBox::down-button:hover {
     background-color: #333333;
 }
+QSpinBox::up-arrow {
+    image: url(:/theme_images/arrow-up-dark.png);
+}
+QSpinBox::down-arrow {
+    image: url(:/theme_images/arrow-down-dark.png);
+}
+/* "off": the value is at that end of its range. */
+QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off {
+    image: url(:/theme_images/arrow-up-dark-disabled.png);
+}
+QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off {
+    image: url(:/theme_images/arrow-down-dark-disabled.png);
+}
 
 QCheckBox {
     background: transparent;
@@ -254,9 +285,11 @@ QCheckBox::indicator:hover, QTableView::indicator:hover {
 }
 QCheckBox::indicator:checked, QTableView::indicator:checked {
     background-color: #0f6cbd;
+    image: url(:/theme_images/check-tick-dark.png);
 }
 QCheckBox::indicator:indeterminate, QTableView::indicator:indeterminate {
     background-color: #115ea3;
+    image: url(:/theme_images/check-partial-dark.png);
 }
 
 QTableView {

@@ -123,6 +123,35 @@ QPlainTextEdit, QTextEdit {
     selection-background-color: #2f73b7;
     selection-color: #ffffff;
 }
+/* The bordered choice and number field leave their buttons to the sheet: without these rules Qt
+   draws its own button frames clipped into the rounded border. */
+QComboBox::drop-down {
+    width: 28px;
+    border: none;
+}
+QSpinBox::up-button, QSpinBox::down-button {
+    width: 28px;
+    border: none;
+}
+QComboBox::down-arrow {
+    image: url(:/theme_images/arrow-down-light.png);
+}
+QComboBox::down-arrow:disabled {
+    image: url(:/theme_images/arrow-down-light-disabled.png);
+}
+QSpinBox::up-arrow {
+    image: url(:/theme_images/arrow-up-light.png);
+}
+QSpinBox::down-arrow {
+    image: url(:/theme_images/arrow-down-light.png);
+}
+/* "off": the value is at that end of its range. */
+QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off {
+    image: url(:/theme_images/arrow-up-light-disabled.png);
+}
+QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off {
+    image: url(:/theme_images/arrow-down-light-disabled.png);
+}
 QComboBox QAbstractItemView {
     background-color: #ffffff;
     color: #102033;
@@ -131,7 +160,6 @@ QComboBox QAbstractItemView {
     selection-color: #102033;
 }
 QCheckBox {
-    background: transparent;
     color: #102033;
     spacing: 8px;
 }
