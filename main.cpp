@@ -1,5 +1,6 @@
 #include "app/gui/application_startup.h"
 
-int main(int argc, char** argv) {
-    return vq::run_application(argc, argv);
+// The application takes no command-line arguments.
+int main() {
+    return vq::run_application();
 }

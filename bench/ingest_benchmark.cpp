@@ -4,24 +4,13 @@
 #include "app/core/errors.h"
 #include "app/workers/source_ingest_worker.h"
 #include "app/workers/worker_thread.h"
+#include "peak_memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <cstdio>
 
-namespace {
-QString peak_memory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return QString::fromLatin1(line.mid(6).trimmed());
-    }
-    return QStringLiteral("unknown");
-}
-} // namespace
+using vq::bench::peak_memory;
 
 int main(int argc, char** argv) {
     if (argc != 3) {

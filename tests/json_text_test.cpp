@@ -54,23 +54,26 @@ TEST(JsonText, ParsingRejectsInvalidUtf8AndSyntax) {
         const char* kind;
     };
     const Case cases[] = {
-        {"\"\xc3\xa9\"", "none"},
-        {"\"\xed\xa0\x80\"", "ValueError"}, // a surrogate
-        {"\"\xc0\xaf\"", "ValueError"},     // overlong
-        {"\"\xe2\x82\"", "ValueError"},     // truncated
-        {"{\"\xff\": 1}", "ValueError"},
-        {"{\"a\": 1,}", "ValueError"},
-        {"[1] [2]", "ValueError"},
-        {"", "ValueError"},
-        {"NaN", "ValueError"},
-        {"\"\\ud800\"", "ValueError"}, // a lone surrogate escape
-        {QByteArray(JSON_MAX_DEPTH, '[') + QByteArray(JSON_MAX_DEPTH, ']'), "none"},
-        {"{\"a\": " + QByteArray(JSON_MAX_DEPTH, '[') + QByteArray(JSON_MAX_DEPTH, ']') + "}",
-         "ValueError"},
-        {QByteArray(100000, '['), "ValueError"},
+        {"\"\xc3\xa9\"", "none"},        {"\"\xed\xa0\x80\"", "ValueError"}, // a surrogate
+        {"\"\xc0\xaf\"", "ValueError"},                                      // overlong
+        {"\"\xe2\x82\"", "ValueError"},                                      // truncated
+        {"{\"\xff\": 1}", "ValueError"}, {"{\"a\": 1,}", "ValueError"},
+        {"[1] [2]", "ValueError"},       {"", "ValueError"},
+        {"NaN", "ValueError"},           {"\"\\ud800\"", "ValueError"}, // a lone surrogate escape
     };
     for (const Case& c : cases)
         EXPECT_EQ(kind_of_parse_failure(c.bytes), c.kind) << c.bytes.toHex().constData();
+}
+
+// Deeper trees would overflow the stack of the parser and the writers (an answer from the
+// network may be anything).
+TEST(JsonText, ParsingRefusesNestingBeyondTheLimit) {
+    auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    EXPECT_EQ(json_stored(parse_json(nested(MAX_JSON_NESTING))).size(), 2u * MAX_JSON_NESTING);
+    EXPECT_EQ(kind_of_parse_failure(nested(MAX_JSON_NESTING + 1)), "ValueError");
+    EXPECT_EQ(kind_of_parse_failure("{\"x\": " + nested(200000) + "}"), "ValueError");
+    // Brackets in strings, escaped quotes included, are no nesting.
+    EXPECT_EQ(kind_of_parse_failure("[\"\\\"" + QByteArray(5000, '[') + "\"]"), "none");
 }
 
 TEST(JsonText, ReadingFiles) {

@@ -3,6 +3,7 @@
 #include "app/core/platform.h"
 #include "app/core/program_paths.h"
 #include "app/core/settings_store.h"
+#include "support/scoped_environment.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -10,38 +11,10 @@
 #include <optional>
 
 using namespace vq;
+using vq::test::EnvScope;
+using vq::test::PlatformScope;
 
 namespace {
-
-struct PlatformScope {
-    explicit PlatformScope(Platform platform) { set_platform_for_tests(platform); }
-    ~PlatformScope() { reset_platform_for_tests(); }
-};
-
-// Sets (or with a null value unsets) environment variables and restores them afterwards.
-class EnvScope {
-public:
-    EnvScope(std::initializer_list<std::pair<const char*, QByteArray>> values) {
-        for (const auto& [name, value] : values) {
-            saved_.emplace_back(name, qgetenv(name));
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
-    }
-    ~EnvScope() {
-        for (const auto& [name, value] : saved_) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
-    }
-
-private:
-    std::vector<std::pair<const char*, QByteArray>> saved_;
-};
 
 class SettingsStoreTest : public ::testing::Test {
 protected:

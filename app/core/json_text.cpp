@@ -202,21 +202,45 @@ QString json_value_text(const Json& value) {
     return QString::fromStdString(json_stored(value));
 }
 
+namespace {
+
+// Whether arrays and objects nest deeper than `limit` anywhere (brackets inside strings do not
+// count). Decides before parsing, since deep trees overflow the stack in the parser and writers.
+bool nests_deeper_than(const QByteArray& bytes, int limit) {
+    int depth = 0;
+    bool in_string = false, escaped = false;
+    for (const char c : bytes) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Json parse_json(const QByteArray& bytes, const QString& what) {
     if (!decode_utf8_strict(bytes))
         raise_error("ValueError", what.isEmpty() ? QStringLiteral("invalid UTF-8 in JSON text")
                                                  : QStringLiteral("invalid UTF-8 in %1").arg(what));
-    // The writers recurse once per level, so a hostile document must not nest without end.
-    const Json::parser_callback_t limit_depth = [](int depth, Json::parse_event_t event, Json&) {
-        if (depth >= JSON_MAX_DEPTH && (event == Json::parse_event_t::object_start ||
-                                        event == Json::parse_event_t::array_start))
-            raise_error(
-                "ValueError",
-                QStringLiteral("JSON text nested deeper than %1 levels").arg(JSON_MAX_DEPTH));
-        return true;
-    };
+    if (nests_deeper_than(bytes, MAX_JSON_NESTING))
+        raise_error("ValueError",
+                    (what.isEmpty() ? QStringLiteral("JSON text") : what) +
+                        QStringLiteral(" nests deeper than %1 levels").arg(MAX_JSON_NESTING));
     try {
-        return Json::parse(bytes.constData(), bytes.constData() + bytes.size(), limit_depth);
+        return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
     } catch (const Json::exception& e) {
         // parse_error, and out_of_range for a number too large for a double ("1e999")
         raise_error("ValueError", (what.isEmpty() ? QString() : what + QStringLiteral(": ")) +

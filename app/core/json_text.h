@@ -19,11 +19,10 @@ std::string json_pretty(const Json& value);
 // Raw view of a record: indent 2, insertion order, no final line feed.
 std::string json_raw(const Json& value);
 
-// Arrays and objects nested deeper than this are refused when parsing (as Python's reader does
-// near its default recursion limit).
-inline constexpr int JSON_MAX_DEPTH = 1000;
+// Deepest nesting of arrays and objects that parse_json accepts.
+inline constexpr int MAX_JSON_NESTING = 1000;
 
-// Strict parse: invalid UTF-8, JSON syntax or nesting deeper than JSON_MAX_DEPTH throws
+// Strict parse: invalid UTF-8, JSON syntax or nesting deeper than MAX_JSON_NESTING throws
 // vq::Error("ValueError").
 Json parse_json(const QByteArray& bytes, const QString& what = {});
 // Reads and parses a file; a missing file throws FileNotFoundError.

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QFrame>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace vq {
+
+struct NavigationButton {
+    QString key;
+    char32_t icon;
+    QString label;
+    QString tooltip;
+};
+
+struct NavigationSection {
+    QString title;
+    std::vector<NavigationButton> buttons;
+};
+
+// The sidebar of the main window: sections of page buttons and, at the bottom, special buttons.
+// The active page's button carries the dynamic property active=true, which the themes style.
+class NavigationSidebar : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit NavigationSidebar(std::function<void(const QString&)> on_page_selected,
+                               QWidget* parent = nullptr);
+
+    // Replaces every item of the sidebar; the active key, when remembered, is marked again.
+    void set_sections(const std::vector<NavigationSection>& sections,
+                      const std::vector<NavigationButton>& bottom_buttons);
+    void set_active_page(const QString& page_key);
+    // What a click does: mark the page, then tell the window.
+    void select_page(const QString& page_key);
+
+    const std::optional<QString>& active_page_key() const { return active_page_key_; }
+    const QStringList& page_order() const { return page_order_; }
+    QPushButton* button(const QString& page_key) const { return buttons_by_key_.value(page_key); }
+
+private:
+    void clear_items();
+    void add_button(const NavigationButton& spec, bool special);
+
+    std::function<void(const QString&)> on_page_selected_;
+    QVBoxLayout* layout_;
+    std::optional<QString> active_page_key_;
+    QStringList page_order_;
+    QHash<QString, QPushButton*> buttons_by_key_;
+};
+
+// The text of a sidebar button: the icon, two blanks and the label with every "&" doubled, so no
+// character becomes a keyboard mnemonic.
+QString navigation_button_text(char32_t icon, const QString& label);
+
+} // namespace vq

@@ -1,0 +1,82 @@
+#include "app/gui/widgets/result_table_view.h"
+
+#include "app/core/guard.h"
+#include "app/core/table_layout_store.h"
+
+#include <QHeaderView>
+
+namespace vq {
+
+ResultTableView::ResultTableView(QWidget* parent) : QTableView(parent) {
+    connect(this, &QAbstractItemView::clicked, this,
+            guard("table click", [this](const QModelIndex& index) {
+                emit cell_clicked(index.row(), index.column());
+            }));
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            guard("table double click", [this](const QModelIndex& index) {
+                emit cell_double_clicked(index.row(), index.column());
+            }));
+}
+
+void ResultTableView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (!selectionModel())
+        return;
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            guard("table current cell",
+                  [this](const QModelIndex& current, const QModelIndex& previous) {
+                      emit current_cell_changed(current.row(), current.column(), previous.row(),
+                                                previous.column());
+                  }));
+}
+
+void ResultTableView::configure_read_only_table(const QString& table_key,
+                                                const std::vector<int>& default_widths) {
+    table_key_ = table_key;
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Rows keep the header's one default height (never sized to their contents), so the view
+    // never measures rows, however many there are.
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+
+    restore_table_column_widths(table_key, *this, default_widths);
+    connect(header, &QHeaderView::sectionResized, this,
+            guard("save table column widths",
+                  [this](int, int, int) { save_table_column_widths(table_key_, *this); }));
+}
+
+int ResultTableView::current_row() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+std::vector<int> table_column_widths(const QTableView& table) {
+    std::vector<int> widths;
+    const QHeaderView* header = table.horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        widths.push_back(header->sectionSize(column));
+    return widths;
+}
+
+void save_table_column_widths(const QString& table_key, const QTableView& table) {
+    save_column_widths(table_key, table_column_widths(table));
+}
+
+void restore_table_column_widths(const QString& table_key, QTableView& table,
+                                 const std::vector<int>& default_widths) {
+    QHeaderView* header = table.horizontalHeader();
+    const auto widths = column_widths_to_apply(table_key, header->count(), default_widths);
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        if (widths[column])
+            header->resizeSection(static_cast<int>(column), *widths[column]);
+    }
+}
+
+} // namespace vq

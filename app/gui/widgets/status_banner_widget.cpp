@@ -1,0 +1,39 @@
+#include "app/gui/widgets/status_banner_widget.h"
+
+#include "app/core/html_text.h"
+#include "app/core/language_service.h"
+
+namespace vq {
+
+namespace {
+
+// Fixed look, the same in both themes.
+constexpr const char* STATUS_BANNER_STYLE = R"(
+QLabel#PlayerStatusBanner {
+    background-color: #155e9f;
+    color: #ffffff;
+    padding: 8px;
+    border-radius: 6px;
+    font-weight: 700;
+}
+)";
+
+} // namespace
+
+StatusBannerWidget::StatusBannerWidget(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("PlayerStatusBanner"));
+    setStyleSheet(QString::fromLatin1(STATUS_BANNER_STYLE));
+    setWordWrap(true);
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void StatusBannerWidget::set_status(const QString& message, const QString& prefix) {
+    const QString shown_prefix =
+        prefix.isEmpty() ? t(QStringLiteral("status_banner.prefix")) : prefix;
+    setText(QStringLiteral("<b>") + html_escape(shown_prefix) + QStringLiteral(":</b> <span>") +
+            html_escape(message).replace(u'\n', QStringLiteral("<br>")) +
+            QStringLiteral("</span>"));
+}
+
+} // namespace vq

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+// One blocking HTTPS GET behind a small interface, so tests can wrap or replace the transport.
+namespace vq {
+
+struct HttpRequest {
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int timeout_ms = 15000;
+};
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray body;
+};
+
+class HttpTransport {
+public:
+    // Answers larger than this are failures.
+    static constexpr qint64 MAX_BODY_BYTES = 8 * 1024 * 1024;
+    // Redirects followed at most, each from https to https.
+    static constexpr int MAX_REDIRECTS = 3;
+
+    virtual ~HttpTransport() = default;
+    // Returns a 2xx answer with its whole body. Everything else throws vq::Error: TimeoutError,
+    // HTTPError (an error status), ConnectionError (network and TLS failures, refused
+    // redirects), ValueError (an answer larger than MAX_BODY_BYTES).
+    virtual HttpResponse get(const HttpRequest& request) = 0;
+};
+
+// Qt Network on the calling thread: a QNetworkAccessManager per request, a local event loop and
+// a timer for the time-out over the whole exchange. Redirects are followed here, not by Qt, so
+// each one is checked before it is sent. Certificates are always verified.
+class QtHttpTransport final : public HttpTransport {
+public:
+    HttpResponse get(const HttpRequest& request) override;
+};
+
+} // namespace vq

@@ -1,0 +1,83 @@
+// Pictures of the splash screen and the main window in both themes, first run and set up, for
+// looking at the shell under a real display server:
+//   xvfb-run -s "-screen 0 1600x1100x24" build/dev/tools/main_window_screenshots build/dev out
+#include "app/core/json_text.h"
+#include "app/core/program_paths.h"
+#include "app/core/settings_store.h"
+#include "app/gui/main_window.h"
+#include "app/gui/splash_screen.h"
+#include "app/gui/vorlaquinte_application.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+void let_the_window_settle(QApplication& application) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 400)
+        application.processEvents(QEventLoop::AllEvents, 50);
+}
+
+bool save_picture(const QPixmap& picture, const QString& path) {
+    if (picture.save(path))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", path.toUtf8().constData());
+    return false;
+}
+
+bool take_splash(QApplication& application, const vq::Json& settings, const QString& path) {
+    const QPointer<QSplashScreen> splash = vq::create_early_splash(application, settings);
+    if (!splash)
+        return false;
+    vq::update_splash_message(application, splash,
+                              QStringLiteral("Preparing local library database..."));
+    let_the_window_settle(application);
+    const bool saved = save_picture(splash->grab(), path);
+    delete splash.data();
+    return saved;
+}
+
+bool take(QApplication& application, const vq::Json& settings, const QString& path) {
+    vq::save_settings(settings);
+    vq::MainWindow window;
+    window.show();
+    let_the_window_settle(application);
+    return save_picture(window.grab(), path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <program folder> <output folder>\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir data_root;
+    qputenv("VORLAQUINTE_APP_DATA_ROOT", data_root.path().toUtf8());
+    qputenv("VORLAQUINTE_USER_CONFIG_DIR", (data_root.path() + "/config").toUtf8());
+    vq::set_program_folder(QString::fromLocal8Bit(argv[1]));
+    int qt_argc = 1;
+    vq::VorlaquinteApplication application(qt_argc, argv);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(out);
+    QDir().mkpath(data_root.path() + "/source");
+    QDir().mkpath(data_root.path() + "/organized");
+    const vq::Json set_up = {
+        {"midi_source_root", (data_root.path() + "/source").toStdString()},
+        {"organized_library_output_root", (data_root.path() + "/organized").toStdString()},
+        {"setup_completed", true}};
+    bool ok = true;
+    for (const char* theme : {"dark", "light"}) {
+        vq::Json first_run = {{"theme", theme}};
+        vq::Json dashboard = set_up;
+        dashboard["theme"] = theme;
+        ok = take_splash(application, first_run, out + "/splash-" + theme + ".png") && ok;
+        ok = take(application, first_run, out + "/first-run-" + theme + ".png") && ok;
+        ok = take(application, dashboard, out + "/dashboard-" + theme + ".png") && ok;
+    }
+    return ok ? 0 : 1;
+}
