@@ -180,6 +180,20 @@ TEST(MidiFileReader, MalformedFilesAreRejected) {
     }
 }
 
+TEST(MidiFileReader, EventCap) {
+    // Two-byte events (delta 0, running-status data byte) after one program change.
+    auto events = [](qsizetype count) {
+        QByteArray track = bytes({0x00, 0xC0, 0x01});
+        for (qsizetype i = 1; i < count; ++i)
+            track.append(bytes({0x00, 0x02}));
+        return single_track(track);
+    };
+    EXPECT_EQ(parse_midi_data(events(MIDI_EVENT_LIMIT)).tracks.at(0).size(),
+              static_cast<size_t>(MIDI_EVENT_LIMIT));
+    EXPECT_NE(read_error(events(MIDI_EVENT_LIMIT + 1)).find("more than 2,000,000 events"),
+              std::string::npos);
+}
+
 TEST(MidiFileReader, SizeCap) {
     QByteArray data = single_track(END_OF_TRACK);
     data.append(MIDI_FILE_SIZE_LIMIT - data.size(), '\0');

@@ -286,12 +286,15 @@ void read_short_message(ByteCursor& track, std::uint8_t status,
     }
 }
 
-MidiTrack read_track(ByteCursor track) {
+// `events_left` counts down the events all tracks of the file may still hold.
+MidiTrack read_track(ByteCursor track, qsizetype& events_left) {
     MidiTrack messages;
     // Channel messages set the running status, system-exclusive and system common messages
     // clear it; meta events and real-time messages leave it as it was, as most writers expect.
     std::optional<std::uint8_t> running_status;
     while (!track.at_end()) {
+        if (events_left-- == 0)
+            malformed(QStringLiteral("more than %1 events").arg(format_count(MIDI_EVENT_LIMIT)));
         MidiMessage message;
         message.time = track.read_variable_length("delta time");
         const qsizetype status_offset = track.offset();
@@ -429,6 +432,7 @@ MidiFile parse_midi_data(QByteArrayView bytes) {
 
     // Every track needs at least its 8-byte chunk header, which bounds what a count can claim.
     midi.tracks.reserve(std::min<qsizetype>(declared_tracks, file.remaining() / 8));
+    qsizetype events_left = MIDI_EVENT_LIMIT;
     for (std::uint32_t index = 0; index < declared_tracks; ++index) {
         // Chunks of unknown kinds between the tracks are skipped.
         for (;;) {
@@ -438,7 +442,7 @@ MidiFile parse_midi_data(QByteArrayView bytes) {
                               .arg(declared_tracks));
             const ChunkHeader chunk = read_chunk(file, "chunk header");
             if (chunk.is("MTrk")) {
-                midi.tracks.push_back(read_track(chunk.body));
+                midi.tracks.push_back(read_track(chunk.body, events_left));
                 break;
             }
         }

@@ -14,6 +14,9 @@ namespace vq {
 
 // Real MIDI files are well below a megabyte; the cap bounds what one crafted file can cost.
 inline constexpr qsizetype MIDI_FILE_SIZE_LIMIT = 16 * 1024 * 1024;
+// Events of all tracks together. Real files hold far fewer; the cap keeps a hostile file of
+// two-byte events from taking hundreds of megabytes as messages.
+inline constexpr qsizetype MIDI_EVENT_LIMIT = 2'000'000;
 // A delta time or length never needs more than four bytes (up to 0x0FFFFFFF).
 inline constexpr int MIDI_VLQ_MAX_BYTES = 4;
 
