@@ -100,6 +100,23 @@ TEST_F(Fat12Reader, BootSectorChecks) {
     EXPECT_EQ(info.volume_label, QStringLiteral("\uFFFDLABEL\x7F"));
 }
 
+TEST_F(Fat12Reader, FilesTooLargeForAnImageAreNotRead) {
+    // A sparse file just above the limit, and a device that never ends.
+    const QString big = path("big.img");
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(FAT12_IMAGE_READ_LIMIT + 1));
+    file.close();
+    for (const QString& image : {big, QStringLiteral("/dev/zero")}) {
+        try {
+            parse_image_info(image);
+            ADD_FAILURE() << image.toStdString();
+        } catch (const Fat12ReaderError& error) {
+            EXPECT_EQ(error.message(), "Image file is too large: " + image);
+        }
+    }
+}
+
 TEST_F(Fat12Reader, ReadsWhatTheWriterWrites) {
     const QString song = vq::test::write_file(path("in/song.mid"), random_bytes(3000, 1));
     const QString other = vq::test::write_file(path("in/Other Song.kar"), random_bytes(1, 2));

@@ -36,15 +36,22 @@ private:
 
 } // namespace
 
-QByteArray read_whole_file(const QString& path) {
+QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
     const QByteArray native = QFile::encodeName(path);
     FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throw os_error(errno, path);
     QByteArray bytes;
     struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    auto refuse_if_too_large = [&](qint64 size) {
+        if (max_bytes >= 0 && size > max_bytes)
+            raise_error("ValueError",
+                        QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(max_bytes));
+    };
+    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        refuse_if_too_large(info.st_size);
         bytes.reserve(static_cast<qsizetype>(info.st_size));
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
@@ -56,6 +63,7 @@ QByteArray read_whole_file(const QString& path) {
         if (got == 0)
             break;
         bytes.append(buffer, static_cast<qsizetype>(got));
+        refuse_if_too_large(bytes.size());
     }
     return bytes;
 }

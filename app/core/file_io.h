@@ -6,8 +6,9 @@
 // Whole-file reads and exclusive writes with errno-based error kinds.
 namespace vq {
 
-// The file's bytes. Throws vq::Error (OSError family) when it cannot be opened or read.
-QByteArray read_whole_file(const QString& path);
+// The file's bytes. Throws vq::Error (OSError family) when it cannot be opened or read, and
+// ValueError when it holds more than `max_bytes` (when given); reading stops there.
+QByteArray read_whole_file(const QString& path, qint64 max_bytes = -1);
 
 // Creates the folder and its missing parents (nothing when it exists). Throws vq::Error of the
 // errno's kind (NotADirectoryError when a file stands in the way, PermissionError, ...).

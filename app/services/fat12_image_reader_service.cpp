@@ -37,12 +37,6 @@ bool path_entry_exists(const QString& path) {
     return info.exists() || info.isSymLink();
 }
 
-QByteArray load_image(const QString& image_path) {
-    if (!QFileInfo::exists(image_path))
-        throw Fat12ReaderError(QStringLiteral("Image not found: %1").arg(image_path));
-    return read_whole_file(image_path);
-}
-
 qint64 cluster_size_of(const Fat12ImageInfo& info) {
     return info.bytes_per_sector * info.sectors_per_cluster;
 }
@@ -126,8 +120,21 @@ Fat12ImageInfo parse_image_info_bytes(const QString& image_path, const QByteArra
     return info;
 }
 
+QByteArray read_image_file(const QString& image_path) {
+    if (!QFileInfo::exists(image_path))
+        throw Fat12ReaderError(QStringLiteral("Image not found: %1").arg(image_path));
+    try {
+        return read_whole_file(image_path, FAT12_IMAGE_READ_LIMIT);
+    } catch (const Error& error) {
+        // A device or a huge file chosen by mistake is not read to its end.
+        if (error.kind() == "ValueError")
+            throw Fat12ReaderError(QStringLiteral("Image file is too large: %1").arg(image_path));
+        throw;
+    }
+}
+
 Fat12ImageInfo parse_image_info(const QString& image_path) {
-    return parse_image_info_bytes(image_path, load_image(image_path));
+    return parse_image_info_bytes(image_path, read_image_file(image_path));
 }
 
 QList<Fat12ImageFileEntry> list_root_directory_bytes(const QByteArray& image,
@@ -154,7 +161,7 @@ QList<Fat12ImageFileEntry> list_root_directory_bytes(const QByteArray& image,
 }
 
 Fat12ImageListing list_root_directory(const QString& image_path) {
-    const QByteArray image = load_image(image_path);
+    const QByteArray image = read_image_file(image_path);
     Fat12ImageInfo info = parse_image_info_bytes(image_path, image);
     QList<Fat12ImageFileEntry> files = list_root_directory_bytes(image, info);
     return {std::move(info), std::move(files)};
@@ -237,7 +244,7 @@ QByteArray read_file_bytes_from_image(const QByteArray& image, const Fat12ImageI
 }
 
 QByteArray read_file_bytes(const QString& image_path, const Fat12ImageFileEntry& file_entry) {
-    const QByteArray image = load_image(image_path);
+    const QByteArray image = read_image_file(image_path);
     return read_file_bytes_from_image(image, parse_image_info_bytes(image_path, image), file_entry);
 }
 
@@ -275,7 +282,7 @@ QString unique_output_path(const QString& folder, const QString& file_name) {
 
 Fat12ExtractResult extract_all_files(const QString& image_path, const QString& target_dir) {
     ensure_empty_target_folder(target_dir);
-    const QByteArray image = load_image(image_path);
+    const QByteArray image = read_image_file(image_path);
     const Fat12ImageInfo info = parse_image_info_bytes(image_path, image);
     const QList<Fat12ImageFileEntry> files = list_root_directory_bytes(image, info);
 

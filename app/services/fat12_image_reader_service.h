@@ -75,6 +75,12 @@ public:
     explicit Fat12ReaderError(const QString& message) : Error("Fat12ReaderError", message) {}
 };
 
+// Far above any floppy or small FAT12 volume; a larger file (or a device) is not read to its end.
+inline constexpr qint64 FAT12_IMAGE_READ_LIMIT = 64LL * 1024 * 1024;
+
+// The bytes of an image file; Fat12ReaderError when it is missing or above the read limit.
+QByteArray read_image_file(const QString& image_path);
+
 Fat12ImageInfo parse_image_info(const QString& image_path);
 Fat12ImageListing list_root_directory(const QString& image_path);
 QByteArray read_file_bytes(const QString& image_path, const Fat12ImageFileEntry& file_entry);

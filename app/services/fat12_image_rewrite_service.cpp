@@ -71,7 +71,7 @@ Fat12RewriteResult rewrite_fat12_image_save_as(const Fat12RewriteRequest& reques
     validate_rewrite_request(request);
     const Fat12Format fat_format = infer_fat12_format_from_image(request.source_image_path);
 
-    const QByteArray image = read_whole_file(request.source_image_path);
+    const QByteArray image = read_image_file(request.source_image_path);
     const Fat12ImageInfo info = parse_image_info_bytes(request.source_image_path, image);
     const QList<Fat12ImageFileEntry> files = list_root_directory_bytes(image, info);
 
