@@ -174,11 +174,12 @@ QVariantList record_values(const RecordTable& table, const QVariantMap& values,
     return row;
 }
 
-QString multi_row_insert_statement(const RecordTable& table, qsizetype rows) {
+QString multi_row_insert_statement(const RecordTable& table, const QStringList& columns,
+                                   qsizetype rows) {
     const QString one_row =
-        u'(' + QStringList(table.column_names()->size(), QStringLiteral("?")).join(u',') + u')';
+        u'(' + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
     return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(table.name(), table.column_names()->join(QStringLiteral(", ")),
+        .arg(table.name(), columns.join(QStringLiteral(", ")),
              QStringList(rows, one_row).join(QStringLiteral(", ")));
 }
 
@@ -196,33 +197,41 @@ void insert_records(Session& session, const RecordTable& table, const QStringLis
     for (const QString& column : columns)
         named.insert(column, QVariant());
     check_value_names(table, named, {});
-    std::vector<int> positions;
-    for (const QString& column : columns)
-        positions.push_back(table.column_index(column));
+
+    // The statement names the given columns, the generated ones and those with an insert
+    // default; every other column is left to SQL's NULL, which is what the row would hold.
+    QStringList written = {ID, CREATED_AT, UPDATED_AT};
+    QVariantList defaults = {QVariant(), QVariant(), QVariant()};
+    for (const RecordColumn& column : table.columns()) {
+        if (written.contains(column.name) || columns.contains(column.name))
+            continue;
+        if (!column.insert_default.isNull()) {
+            written.append(column.name);
+            defaults.append(column.insert_default);
+        }
+    }
+    const qsizetype given_start = written.size();
+    written.append(columns);
 
     // Far below SQLite's limit of 32766 parameters per statement.
     constexpr size_t ROWS_PER_STATEMENT = 64;
-    const qsizetype width = static_cast<qsizetype>(table.columns().size());
-    QVariantList defaults;
-    for (const RecordColumn& column : table.columns())
-        defaults.append(column.insert_default);
     QVariantList values;
     for (size_t start = 0; start < rows.size(); start += ROWS_PER_STATEMENT) {
         const size_t count = std::min(ROWS_PER_STATEMENT, rows.size() - start);
         values.clear();
-        values.reserve(width * static_cast<qsizetype>(count));
+        values.reserve(written.size() * static_cast<qsizetype>(count));
         for (size_t r = start; r < start + count; ++r) {
+            const QString now = utc_microsecond_stamp(now_utc());
             const qsizetype base = values.size();
             values.append(defaults);
-            const QString now = utc_microsecond_stamp(now_utc());
-            values[base + table.column_index(ID)] = new_uuid();
-            values[base + table.column_index(CREATED_AT)] = now;
-            values[base + table.column_index(UPDATED_AT)] = now;
-            for (size_t c = 0; c < positions.size(); ++c)
-                values[base + positions[c]] = rows[r].at(static_cast<qsizetype>(c));
+            values[base] = new_uuid();
+            values[base + 1] = now;
+            values[base + 2] = now;
+            Q_ASSERT(values.size() == base + given_start);
+            values.append(rows[r]);
         }
-        session.run_positional(multi_row_insert_statement(table, static_cast<qsizetype>(count)),
-                               values);
+        session.run_positional(
+            multi_row_insert_statement(table, written, static_cast<qsizetype>(count)), values);
     }
 }
 

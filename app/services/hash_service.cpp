@@ -31,9 +31,6 @@ QString HashService::hash_file(const QString& path) {
             throw Error("FileNotFoundError", path);
         throw os_error(err, path);
     }
-#ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
     blake3_hasher hasher;
     blake3_hasher_init(&hasher);
     thread_local std::unique_ptr<unsigned char[]> buffer(new unsigned char[CHUNK_SIZE]);
