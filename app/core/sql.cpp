@@ -33,12 +33,15 @@ QVariant column_value(sqlite3_stmt* stmt, int i) {
     }
 }
 
-// Resets a cached statement when the caller is done with it, even on error.
+// Resets a cached statement when the caller is done with it, even on error, and only then
+// lets go of the bytes its parameters point into.
 struct StatementUse {
     sqlite3_stmt* stmt;
+    std::vector<QByteArray>& bound_bytes;
     ~StatementUse() {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
+        bound_bytes.clear();
     }
 };
 
@@ -184,15 +187,16 @@ void Connection::bind_value(sqlite3_stmt* stmt, int i, const QVariant& value) {
             rc = sqlite3_bind_double(stmt, i, value.toDouble());
             break;
         case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
+            const QByteArray& bytes = bound_bytes_.emplace_back(value.toByteArray());
             rc = sqlite3_bind_blob64(stmt, i, bytes.constData(),
-                                     static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+                                     static_cast<sqlite3_uint64>(bytes.size()), SQLITE_STATIC);
             break;
         }
         default: {
-            const QByteArray text = value.toString().toUtf8();
+            // Kept alive until the statement is reset, so SQLite need not copy it.
+            const QByteArray& text = bound_bytes_.emplace_back(value.toString().toUtf8());
             rc = sqlite3_bind_text64(stmt, i, text.constData(),
-                                     static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                     static_cast<sqlite3_uint64>(text.size()), SQLITE_STATIC,
                                      SQLITE_UTF8);
         }
         }
@@ -213,7 +217,7 @@ int Connection::step_to_end(sqlite3_stmt* stmt) {
 SqlRows Connection::query(const QString& sql, const SqlParams& params) {
     const PreparedStatement& prepared = prepare_cached(sql);
     sqlite3_stmt* stmt = prepared.stmt;
-    StatementUse use{stmt};
+    StatementUse use{stmt, bound_bytes_};
     bind(prepared, params);
     const int columns = sqlite3_column_count(stmt);
     auto names = std::make_shared<QStringList>();
@@ -244,7 +248,7 @@ std::optional<SqlRow> Connection::query_one(const QString& sql, const SqlParams&
 
 int Connection::execute(const QString& sql, const SqlParams& params) {
     const PreparedStatement& prepared = prepare_cached(sql);
-    StatementUse use{prepared.stmt};
+    StatementUse use{prepared.stmt, bound_bytes_};
     bind(prepared, params);
     return step_to_end(prepared.stmt);
 }
@@ -255,7 +259,7 @@ int Connection::execute_positional(const QString& sql, const QVariantList& value
         raise_error("ProgrammingError", QStringLiteral("%1 values for %2 SQL parameters")
                                             .arg(values.size())
                                             .arg(prepared.parameter_names.size()));
-    StatementUse use{prepared.stmt};
+    StatementUse use{prepared.stmt, bound_bytes_};
     for (int i = 0; i < values.size(); ++i)
         bind_value(prepared.stmt, i + 1, values[i]);
     return step_to_end(prepared.stmt);

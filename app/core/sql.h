@@ -81,6 +81,8 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     QHash<QString, PreparedStatement> statements_;
+    // Texts and blobs bound to the statement in use (bound without a copy).
+    std::vector<QByteArray> bound_bytes_;
 };
 
 // Error kind name for an SQLite result code: OperationalError, IntegrityError, DatabaseError.
