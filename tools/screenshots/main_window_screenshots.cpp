@@ -7,6 +7,7 @@
 #include "app/gui/main_window.h"
 #include "app/gui/splash_screen.h"
 #include "app/gui/vorlaquinte_application.h"
+#include "screenshot_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,19 +16,8 @@
 
 namespace {
 
-void let_the_window_settle(QApplication& application) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 400)
-        application.processEvents(QEventLoop::AllEvents, 50);
-}
-
-bool save_picture(const QPixmap& picture, const QString& path) {
-    if (picture.save(path))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", path.toUtf8().constData());
-    return false;
-}
+using vq::tools::let_the_window_settle;
+using vq::tools::save_picture;
 
 bool take_splash(QApplication& application, const vq::Json& settings, const QString& path) {
     const QPointer<QSplashScreen> splash = vq::create_early_splash(application, settings);

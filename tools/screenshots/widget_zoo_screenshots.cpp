@@ -8,6 +8,7 @@
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"
+#include "screenshot_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,9 @@
 #include <memory>
 
 namespace {
+
+using vq::tools::let_the_window_settle;
+using vq::tools::save_picture;
 
 QWidget* row_of(std::initializer_list<QWidget*> widgets) {
     auto* row = new QWidget;
@@ -151,20 +155,6 @@ QWidget* zoo(const QString& sheet, QWidget** form_out) {
     return window;
 }
 
-void let_it_settle(QApplication& application) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 300)
-        application.processEvents(QEventLoop::AllEvents, 50);
-}
-
-bool save_picture(const QPixmap& picture, const QString& path) {
-    if (picture.save(path))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", path.toUtf8().constData());
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -184,7 +174,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<QWidget> window(zoo(vq::get_stylesheet(QLatin1String(theme)), &form));
         window->resize(1100, 900);
         window->show();
-        let_it_settle(application);
+        let_the_window_settle(application, 300);
         const QString name = out + QStringLiteral("/zoo-") + QLatin1String(theme);
         ok = save_picture(window->grab(), name + QStringLiteral(".png")) && ok;
         const QPixmap controls = form->grab();
