@@ -34,9 +34,9 @@ QString platform_id(Platform platform) {
     case Platform::Linux:
         return QStringLiteral("linux");
     case Platform::Windows:
-        return QStringLiteral("win32");
+        return QStringLiteral("windows");
     case Platform::MacOS:
-        return QStringLiteral("darwin");
+        return QStringLiteral("macos");
     default:
         return QStringLiteral("other");
     }

@@ -11,7 +11,7 @@ enum class Platform { Linux, Windows, MacOS, Other };
 Platform current_platform();
 void set_platform_for_tests(Platform platform);
 void reset_platform_for_tests();
-// "linux", "win32", "darwin", or "other"
+// "linux", "windows", "macos", or "other"
 QString platform_id(Platform platform);
 
 } // namespace vq

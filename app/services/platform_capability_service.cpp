@@ -4,18 +4,7 @@
 
 namespace vq {
 
-QString detect_platform_id() {
-    switch (current_platform()) {
-    case Platform::Windows:
-        return QStringLiteral("windows");
-    case Platform::MacOS:
-        return QStringLiteral("macos");
-    case Platform::Linux:
-        return QStringLiteral("linux");
-    default:
-        return QStringLiteral("other");
-    }
-}
+QString detect_platform_id() { return platform_id(current_platform()); }
 
 PlatformCapabilities capabilities_for_platform(const QString& platform_id) {
     if (platform_id == QStringLiteral("windows"))
