@@ -1,4 +1,4 @@
-#include "app/gui/application_startup.h"
+#include "app/gui/shell/application_startup.h"
 
 // The application takes no command-line arguments.
 int main() {

@@ -1,10 +1,10 @@
 // Insert rate of `files` rows on their own: ROWS synthetic rows (default 100000) written by the
 // record layer in one unit of work, as the ingest writes them, into a new database below DATA_ROOT.
-#include "app/core/constants.h"
-#include "app/core/database_manager.h"
+#include "app/database/constants.h"
+#include "app/database/database_manager.h"
 #include "app/core/time_text.h"
-#include "app/models/core_records.h"
-#include "app/models/record_base.h"
+#include "app/database/core_records.h"
+#include "app/database/record_base.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

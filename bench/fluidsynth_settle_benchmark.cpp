@@ -5,8 +5,8 @@
 // No audio server is needed: the pulseaudio driver is pointed at a socket that does not exist.
 
 #include "app/core/number_text.h"
-#include "app/services/child_process.h"
-#include "app/services/fluidsynth_launcher.h"
+#include "app/core/child_process.h"
+#include "app/playback/fluidsynth_launcher.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Cost of guessing artist and title from one file name, and of one artist similarity, for
 // collections of hundreds of thousands of files. Anchor: the plain spaces normalization that
 // every rule starts with, on the same names.
-#include "app/services/hypothesis_parser.h"
-#include "app/services/musicbrainz_text_rules.h"
+#include "app/musicbrainz/hypothesis_parser.h"
+#include "app/musicbrainz/musicbrainz_text_rules.h"
 
 #include <QString>
 #include <QStringList>

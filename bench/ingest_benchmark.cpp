@@ -1,9 +1,9 @@
 // Ingests SOURCE_FOLDER into the database below DATA_ROOT through the real worker on its own
 // thread and prints the figures; the last line is "ingest: N files, T s".
-#include "app/core/database_manager.h"
+#include "app/database/database_manager.h"
 #include "app/core/errors.h"
-#include "app/workers/source_ingest_worker.h"
-#include "app/workers/worker_thread.h"
+#include "app/source/source_ingest_worker.h"
+#include "app/core/worker_thread.h"
 #include "peak_memory.h"
 
 #include <QCoreApplication>

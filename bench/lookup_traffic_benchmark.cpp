@@ -3,17 +3,17 @@
 // 127.0.0.1 with a real database: requests per file, lookups answered by the caches and the
 // requests they saved (what the same run would send without caches). Every request waits for
 // the 1.1 s spacing, so a run takes a few minutes. Prints its figures; run by hand.
-#include "app/core/database_manager.h"
+#include "app/database/database_manager.h"
 #include "app/core/json_text.h"
 #include "app/core/path_text.h"
-#include "app/services/hypothesis_evaluation.h"
-#include "app/services/hypothesis_parser.h"
-#include "app/services/musicbrainz_rate_limit.h"
-#include "app/services/musicbrainz_service.h"
-#include "app/services/musicbrainz_text_rules.h"
-#include "app/services/musicbrainz_vocabulary.h"
-#include "support/musicbrainz_stand_in.h"
-#include "support/test_environment.h"
+#include "app/musicbrainz/hypothesis_evaluation.h"
+#include "app/musicbrainz/hypothesis_parser.h"
+#include "app/musicbrainz/musicbrainz_rate_limit.h"
+#include "app/musicbrainz/musicbrainz_service.h"
+#include "app/musicbrainz/musicbrainz_text_rules.h"
+#include "app/musicbrainz/musicbrainz_vocabulary.h"
+#include "support/core/musicbrainz_stand_in.h"
+#include "support/core/test_environment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // prints the fill time against the time of the same query alone, the select-all time with its
 // number of status callbacks, and the peak memory. Targets: fill <= 2x the query alone, peak
 // memory <= 150 MB, select-all <= 50 ms with one status callback.
-#include "app/core/sql.h"
+#include "app/database/sql.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"

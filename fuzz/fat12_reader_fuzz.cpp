@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as a floppy image file to the reader: boot sector, root directory, every
 // file's bytes and a full extraction into a fresh folder.
 #include "app/core/path_text.h"
-#include "app/services/fat12_image_reader_service.h"
+#include "app/floppy/fat12_image_reader_service.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Runs every text rule of the hypothesis parser and the lookup text forms on arbitrary names.
-#include "app/services/hypothesis_evaluation.h"
-#include "app/services/hypothesis_parser.h"
-#include "app/services/hypothesis_parser_rules.h"
-#include "app/services/musicbrainz_text_rules.h"
+#include "app/musicbrainz/hypothesis_evaluation.h"
+#include "app/musicbrainz/hypothesis_parser.h"
+#include "app/musicbrainz/hypothesis_parser_rules.h"
+#include "app/musicbrainz/musicbrainz_text_rules.h"
 
 #include <QByteArray>
 #include <QString>

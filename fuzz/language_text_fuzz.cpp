@@ -1,7 +1,7 @@
 // Language files and the placeholder texts inside them: the strict loader and the placeholder
 // grammar must refuse bad input with their own errors, never crash.
 #include "app/core/errors.h"
-#include "app/core/language_service.h"
+#include "app/shell/language_service.h"
 #include "app/core/placeholder_text.h"
 #include "app/core/text_rules.h"
 

@@ -1,8 +1,8 @@
 // Any bytes given to the MIDI reader and the metadata examination either give a result or a
 // vq::Error; anything else (a crash, a sanitizer report, another exception) is a fault.
 #include "app/core/errors.h"
-#include "app/services/midi_file_reader.h"
-#include "app/services/midi_metadata_service.h"
+#include "app/source/midi_file_reader.h"
+#include "app/source/midi_metadata_service.h"
 
 #include <cstddef>
 #include <cstdint>

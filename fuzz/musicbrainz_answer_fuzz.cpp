@@ -2,7 +2,7 @@
 // vq::Error (stored as an ERROR lookup), never as a crash or another exception.
 #include "app/core/errors.h"
 #include "app/core/json_text.h"
-#include "app/services/musicbrainz_judging.h"
+#include "app/musicbrainz/musicbrainz_judging.h"
 
 #include <QByteArray>
 #include <QString>

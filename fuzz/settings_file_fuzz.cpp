@@ -2,7 +2,7 @@
 // with every known key first, in order, and path keys as texts.
 #include "app/core/json_text.h"
 #include "app/core/program_paths.h"
-#include "app/core/settings_store.h"
+#include "app/shell/settings_store.h"
 
 #include <QFile>
 #include <QTemporaryDir>

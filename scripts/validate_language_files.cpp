@@ -1,7 +1,7 @@
 // Checks the language files of the program folder this program was installed into.
 #include "app/core/path_text.h"
 #include "app/core/program_paths.h"
-#include "app/services/language_file_service.h"
+#include "app/shell/language_file_service.h"
 
 int main(int argc, char** argv) {
     // This program lives in <program folder>/scripts.

@@ -3,10 +3,10 @@
 //   xvfb-run -s "-screen 0 1600x1100x24" build/dev/tools/main_window_screenshots build/dev out
 #include "app/core/json_text.h"
 #include "app/core/program_paths.h"
-#include "app/core/settings_store.h"
-#include "app/gui/main_window.h"
-#include "app/gui/splash_screen.h"
-#include "app/gui/vorlaquinte_application.h"
+#include "app/shell/settings_store.h"
+#include "app/gui/shell/main_window.h"
+#include "app/gui/shell/splash_screen.h"
+#include "app/gui/shell/vorlaquinte_application.h"
 #include "screenshot_support.h"
 
 #include <QDir>

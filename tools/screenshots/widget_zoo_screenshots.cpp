@@ -3,7 +3,7 @@
 // for looking at the sheets under a real display server:
 //   xvfb-run -s "-screen 0 1600x1100x24" build/dev/tools/widget_zoo_screenshots out
 // Besides the whole picture each theme gets a three-times enlargement of the form controls.
-#include "app/gui/theme.h"
+#include "app/gui/theme/theme.h"
 #include "app/gui/widgets/no_wheel_boxes.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"

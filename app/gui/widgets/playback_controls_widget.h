@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/platform_capability_service.h"
+#include "app/playback/platform_capability_service.h"
 
 #include <QPushButton>
 #include <QString>

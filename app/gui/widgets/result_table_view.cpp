@@ -1,7 +1,7 @@
 #include "app/gui/widgets/result_table_view.h"
 
 #include "app/core/guard.h"
-#include "app/core/table_layout_store.h"
+#include "app/shell/table_layout_store.h"
 
 #include <QHeaderView>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/sql.h"
+#include "app/database/sql.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "app/gui/widgets/select_all_checkbox.h"
 
 #include "app/core/guard.h"
-#include "app/core/language_service.h"
+#include "app/shell/language_service.h"
 
 #include <QSignalBlocker>
 

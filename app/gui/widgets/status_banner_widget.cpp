@@ -1,7 +1,7 @@
 #include "app/gui/widgets/status_banner_widget.h"
 
 #include "app/core/html_text.h"
-#include "app/core/language_service.h"
+#include "app/shell/language_service.h"
 
 namespace vq {
 

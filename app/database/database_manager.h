@@ -1,0 +1,133 @@
+#pragma once
+
+#include "app/core/ini_config.h"
+#include "app/database/sql.h"
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <type_traits>
+
+// The process-wide database access: location, per-thread connections, the unit of work.
+namespace vq {
+
+class Session;
+
+class DatabaseManager {
+public:
+    // Loads the INI files below `project_root`/config, settles the data root and file name and
+    // creates the database folder; opens no connection yet.
+    explicit DatabaseManager(const QString& project_root);
+    ~DatabaseManager();
+
+    // The unit of work: hands this thread's session to `block`; commits when it returns,
+    // rolls back and rethrows when it throws. Never nest units.
+    template <class F> auto session_scope(F&& block) -> std::invoke_result_t<F, Session&>;
+
+    // A plain connection of this thread (schema creation, check and repair).
+    Connection& connection();
+    // A transaction on this thread's plain connection: commits at the end, rolls back on error.
+    template <class F> auto engine_begin(F&& block) -> std::invoke_result_t<F, Connection&>;
+
+    void initialize_database();
+
+    const QString& project_root() const { return project_root_; }
+    const IniConfig& config() const { return config_; }
+    const QString& app_root() const { return app_root_; }
+    const QString& database_dir() const { return database_dir_; }
+    const QString& database_filename() const { return database_filename_; }
+    const QString& database_path() const { return database_path_; }
+
+private:
+    Session& open_session();
+    void close_session() noexcept;
+
+    QString project_root_;
+    IniConfig config_;
+    QString app_root_;
+    QString database_dir_;
+    QString database_filename_;
+    QString database_path_;
+    std::uint64_t instance_id_;
+};
+
+// A connection-bound context for one unit of work. The transaction begins (BEGIN IMMEDIATE)
+// right before the first writing statement (INSERT, UPDATE, DELETE, REPLACE); reads before it
+// run each by itself.
+class Session {
+public:
+    explicit Session(Connection& connection) : connection_(connection) {}
+
+    SqlRows execute(const QString& sql, const SqlParams& params = {});
+    std::optional<SqlRow> fetch_one(const QString& sql, const SqlParams& params = {});
+    // The first column of the first row, or a null QVariant.
+    QVariant scalar(const QString& sql, const SqlParams& params = {});
+    // Runs a writing or reading statement; returns the number of changed rows.
+    int run(const QString& sql, const SqlParams& params = {});
+    // Like run, binding `values` in parameter order (generated statements).
+    int run_positional(const QString& sql, const QVariantList& values);
+    bool in_transaction() const { return began_; }
+    Connection& connection() { return connection_; }
+
+private:
+    friend class DatabaseManager;
+    void before_statement(const QString& sql);
+    void finish(bool commit);
+
+    Connection& connection_;
+    bool began_ = false;
+    bool active_ = false;
+};
+
+bool is_writing_statement(const QString& sql);
+
+// The process-wide manager, created on first use from the program folder.
+DatabaseManager& database_manager();
+// Tests install a manager of their own (or reset to none with nullptr).
+void set_database_manager_for_tests(std::unique_ptr<DatabaseManager> manager);
+
+// The environment and platform part of the data-root rule.
+QString get_default_app_data_root();
+QString get_project_root();
+
+template <class F>
+auto DatabaseManager::session_scope(F&& block) -> std::invoke_result_t<F, Session&> {
+    Session& session = open_session();
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F, Session&>>) {
+            block(session);
+            session.finish(true);
+            close_session();
+        } else {
+            auto result = block(session);
+            session.finish(true);
+            close_session();
+            return result;
+        }
+    } catch (...) {
+        session.finish(false);
+        close_session();
+        throw;
+    }
+}
+
+template <class F>
+auto DatabaseManager::engine_begin(F&& block) -> std::invoke_result_t<F, Connection&> {
+    Connection& conn = connection();
+    conn.begin_immediate();
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F, Connection&>>) {
+            block(conn);
+            conn.commit();
+        } else {
+            auto result = block(conn);
+            conn.commit();
+            return result;
+        }
+    } catch (...) {
+        conn.rollback();
+        throw;
+    }
+}
+
+} // namespace vq

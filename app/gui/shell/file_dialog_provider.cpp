@@ -1,0 +1,36 @@
+#include "app/gui/shell/file_dialog_provider.h"
+
+#include <QFileDialog>
+
+namespace vq {
+
+namespace {
+
+class QtFileDialogProvider : public FileDialogProvider {
+public:
+    QString get_existing_directory(QWidget* parent, const QString& title,
+                                   const QString& start_folder) override {
+        return QFileDialog::getExistingDirectory(parent, title, start_folder);
+    }
+    QString get_open_file_name(QWidget* parent, const QString& title, const QString& start_folder,
+                               const QString& filter) override {
+        return QFileDialog::getOpenFileName(parent, title, start_folder, filter);
+    }
+};
+
+QtFileDialogProvider qt_dialogs;
+FileDialogProvider* installed = nullptr;
+
+} // namespace
+
+FileDialogProvider& file_dialog_provider() {
+    return installed ? *installed : qt_dialogs;
+}
+
+FileDialogProvider* install_file_dialog_provider_for_tests(FileDialogProvider* provider) {
+    FileDialogProvider* previous = installed;
+    installed = provider;
+    return previous;
+}
+
+} // namespace vq

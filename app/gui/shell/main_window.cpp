@@ -1,0 +1,382 @@
+#include "app/gui/shell/main_window.h"
+
+#include "app/core/guard.h"
+#include "app/shell/language_service.h"
+#include "app/core/path_text.h"
+#include "app/core/program_paths.h"
+#include "app/shell/settings_store.h"
+#include "app/gui/shell/dialog_provider.h"
+#include "app/gui/widgets/loading_overlay_widget.h"
+#include "app/gui/shell/navigation_sidebar.h"
+#include "app/gui/shell/page_widget.h"
+#include "app/gui/shell/startup_profile.h"
+#include "app/gui/theme/theme.h"
+#include "app/playback/midi_player_service.h"
+#include "app/core/worker_thread.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSet>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+
+namespace vq {
+
+namespace {
+
+constexpr int DEFERRED_LOAD_DELAY_MS = 50;
+constexpr int STATUS_NOTE_MS = 10000;
+
+const char* const FIRST_RUN_NOTE =
+    "First-time setup: choose your MIDI source and organized library folders.";
+const char* const SETUP_SAVED_NOTE =
+    "First-time setup saved. Vorlaquinte will open the Dashboard next time.";
+
+// Which pages take new settings when any of their keys changed, in routing order. No other page
+// gets settings from the window: the dashboard and the player read the settings file themselves
+// and the settings page keeps what it saved.
+struct SettingsRoute {
+    std::initializer_list<const char*> keys;
+    std::initializer_list<QStringView> pages;
+};
+const std::array<SettingsRoute, 6> SETTINGS_ROUTES{{
+    {{"search_result_limit", "midi_source_root"}, {u"search"}},
+    {{"hardware_result_limit", "midi_source_root"}, {u"hardware"}},
+    {{"failed_result_limit", "midi_source_root"}, {u"failed"}},
+    {{"library_organizer_analysis_batch_size", "midi_source_root", "organized_library_output_root",
+      "midi_archive_root"},
+     {u"library_organizer"}},
+    {{"organized_library_output_root"}, {u"organized_library", u"playback_queue"}},
+    {{"generated_files_root", "floppy_img_output_root"}, {u"floppy_creator", u"img_viewer"}},
+}};
+
+QString setting_text(const Json& settings, const char* key) {
+    const auto it = settings.find(key);
+    return it == settings.end() ? QString() : json_value_text(*it);
+}
+
+// Keys whose values differ; a key missing from one map has no value there.
+QSet<QString> changed_setting_keys(const Json& before, const Json& after) {
+    QSet<QString> changed;
+    auto compare = [&changed](const Json& one, const Json& other) {
+        for (auto it = one.begin(); it != one.end(); ++it) {
+            const auto match = other.find(it.key());
+            if (match == other.end() || *match != it.value())
+                changed.insert(qs(it.key()));
+        }
+    };
+    compare(before, after);
+    compare(after, before);
+    return changed;
+}
+
+// A saved map carries no first_run_setup_required; without it the window would take any save for
+// completed setup. It gets the flag a fresh load of the same file would give it.
+Json with_first_run_flag(Json settings) {
+    if (!settings.contains(FIRST_RUN_SETUP_REQUIRED_KEY)) {
+        const auto stored = settings.find("setup_completed");
+        const bool complete = (stored == settings.end() || is_truthy(*stored)) &&
+                              has_minimum_required_setup_paths(settings);
+        settings[FIRST_RUN_SETUP_REQUIRED_KEY] = !complete;
+    }
+    return settings;
+}
+
+void select_language_of(const Json& settings) {
+    language_service().set_language(setting_text(settings, "language"));
+}
+
+} // namespace
+
+MainWindow::MainWindow(const PageCreator& create)
+    : current_page_key_(DEFAULT_PAGE_KEY.toString()),
+      previous_page_key_(DEFAULT_PAGE_KEY.toString()) {
+    const auto construction_start = StartupClock::now();
+    settings_ = load_settings();
+    select_language_of(settings_);
+    setWindowTitle(t(QStringLiteral("app.title")));
+    const QString icon_path = path_join(program_data_folder(), QStringLiteral("app-icon.png"));
+    if (QFileInfo::exists(icon_path))
+        setWindowIcon(QIcon(icon_path));
+    size_and_place();
+
+    navigation_ =
+        new NavigationSidebar([this](const QString& key) { select_page_by_key(key); }, this);
+    pages_ = new QStackedWidget(this);
+    loading_overlay_ = new LoadingOverlayWidget(pages_);
+
+    build_pages(create);
+    connect_pages();
+    for (PageWidget* page : all_pages_)
+        pages_->addWidget(page);
+    fill_navigation();
+    select_startup_page();
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(navigation_);
+    row->addWidget(pages_, 1);
+    outer->addLayout(row);
+    setCentralWidget(central);
+
+    apply_stylesheet();
+    log_startup_profile(QStringLiteral("construct MainWindow total"), construction_start);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::size_and_place() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        setMinimumSize(1024, 720);
+        resize(1320, 820);
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const int screen_width = std::max(available.width(), 1024);
+    const int screen_height = std::max(available.height(), 720);
+    const int width =
+        std::min(1480, std::max(1180, static_cast<int>(std::floor(screen_width * 0.92))));
+    const int height = std::min(
+        {995, screen_height, std::max(850, static_cast<int>(std::floor(screen_height * 0.94)))});
+    setMinimumSize(1000, 720);
+    resize(width, height);
+    QRect frame = frameGeometry();
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
+}
+
+void MainWindow::build_pages(const PageCreator& create) {
+    for (const PageSpec& spec : PAGE_SPECS) {
+        PageWidget* page =
+            profiled_startup_step(QStringLiteral("construct ") + QLatin1String(spec.class_name),
+                                  [&] { return create(spec, settings_); });
+        all_pages_.push_back(page);
+        if (spec.key.isEmpty()) {
+            file_detail_ = page;
+        } else {
+            navigable_pages_.push_back(page);
+            pages_by_key_.insert(spec.key.toString(), page);
+        }
+    }
+}
+
+void MainWindow::connect_pages() {
+    auto on = [this](const char* key) { return page(QLatin1String(key)); };
+    connect(on("settings"), &PageWidget::settings_changed, this,
+            guard("settings change", [this](const Json& s) { on_settings_changed(s); }));
+    connect(on("dashboard"), &PageWidget::navigate_requested, this,
+            guard("page navigation", [this](const QString& key) { select_page_by_key(key); }));
+    for (const char* key : {"search", "hardware", "failed", "review_queue"}) {
+        connect(on(key), &PageWidget::file_selected, this,
+                guard("open file detail", [this](const QString& path) { open_file_detail(path); }));
+        connect(on(key), &PageWidget::queue_changed, this,
+                guard("review queue change", [this] { handle_review_queue_changed(); }));
+    }
+    for (const char* key : {"organized_library", "playback_queue"}) {
+        connect(on(key), &PageWidget::file_selected, this,
+                guard("open file detail",
+                      [this](const QString& path) { open_organized_file_detail(path); }));
+        connect(on(key), &PageWidget::queue_changed, this,
+                guard("playback queue change", [this] { handle_playback_queue_changed(); }));
+    }
+    for (const char* key : {"organized_library", "review_queue"})
+        connect(on(key), &PageWidget::basket_changed, this,
+                guard("floppy basket change", [this] { handle_floppy_basket_changed(); }));
+    connect(file_detail_, &PageWidget::review_queue_changed, this,
+            guard("review queue change", [this] { handle_review_queue_changed(); }));
+    connect(file_detail_, &PageWidget::close_requested, this,
+            guard("close file detail", [this] { close_file_detail(); }));
+}
+
+void MainWindow::fill_navigation() {
+    auto button_of = [](const NavigationEntry& entry) {
+        const QString key = QStringLiteral("nav.") + entry.key.toString();
+        return NavigationButton{entry.key.toString(), entry.icon, t(key),
+                                t(key + QStringLiteral(".tooltip"))};
+    };
+    std::vector<NavigationSection> sections;
+    std::vector<NavigationButton> bottom;
+    const char* current_section = nullptr;
+    for (const NavigationEntry& entry : NAVIGATION_ENTRIES) {
+        if (!entry.section_title_key) {
+            bottom.push_back(button_of(entry));
+            continue;
+        }
+        if (!current_section || qstrcmp(current_section, entry.section_title_key) != 0) {
+            current_section = entry.section_title_key;
+            sections.push_back({t(QLatin1String(current_section)), {}});
+        }
+        sections.back().buttons.push_back(button_of(entry));
+    }
+    navigation_->set_sections(sections, bottom);
+}
+
+void MainWindow::select_startup_page() {
+    if (is_first_run_setup_required(settings_)) {
+        statusBar()->showMessage(QLatin1String(FIRST_RUN_NOTE), STATUS_NOTE_MS);
+        select_page_by_key(SETTINGS_PAGE_KEY.toString());
+        return;
+    }
+    const QString key = setting_text(settings_, "startup_page");
+    select_page_by_key(is_page_key(key) ? key : DEFAULT_PAGE_KEY.toString());
+}
+
+void MainWindow::select_page_by_key(const QString& page_key) {
+    PageWidget* target = page(page_key);
+    if (!target)
+        return;
+    current_page_key_ = page_key;
+    const bool needs_first_load = target->needs_first_load();
+    pages_->setCurrentWidget(target);
+    navigation_->set_active_page(page_key);
+
+    // Each navigation owns the overlay: it shows it for its own load or hides what an earlier,
+    // still pending load showed.
+    const quint64 serial = ++navigation_serial_;
+    if (!needs_first_load) {
+        loading_overlay_->hide_loading();
+        return;
+    }
+    loading_overlay_->show_loading(t(QStringLiteral("app.loading_data")));
+    QTimer::singleShot(DEFERRED_LOAD_DELAY_MS, this,
+                       guard("deferred page load",
+                             [this, page_key, serial] { run_deferred_load(page_key, serial); }));
+}
+
+void MainWindow::run_deferred_load(const QString& page_key, quint64 navigation_serial) {
+    // A later navigation has moved on (or come back and scheduled its own load).
+    if (navigation_serial != navigation_serial_)
+        return;
+    const auto hide_overlay = qScopeGuard([this] { loading_overlay_->hide_loading(); });
+    page(page_key)->load_rows();
+}
+
+void MainWindow::open_file_detail(const QString& path) {
+    show_file_detail(path, false);
+}
+
+void MainWindow::open_organized_file_detail(const QString& path) {
+    show_file_detail(path, true);
+}
+
+void MainWindow::show_file_detail(const QString& path, bool physical) {
+    previous_page_key_ = current_page_key_;
+    if (physical)
+        file_detail_->load_physical_file_by_path(path);
+    else
+        file_detail_->load_file_by_path(path);
+    pages_->setCurrentWidget(file_detail_);
+}
+
+void MainWindow::close_file_detail() {
+    select_page_by_key(is_page_key(previous_page_key_) ? previous_page_key_
+                                                       : DEFAULT_PAGE_KEY.toString());
+}
+
+void MainWindow::handle_review_queue_changed() {
+    PageWidget* review_queue = page(QStringLiteral("review_queue"));
+    if (review_queue->offers(PageWidget::Offer::LoadRows))
+        review_queue->load_rows();
+    PageWidget* dashboard = page(QStringLiteral("dashboard"));
+    if (dashboard->offers(PageWidget::Offer::Refresh))
+        dashboard->refresh();
+}
+
+void MainWindow::handle_floppy_basket_changed() {
+    PageWidget* floppy_creator = page(QStringLiteral("floppy_creator"));
+    if (floppy_creator->offers(PageWidget::Offer::LoadRows))
+        floppy_creator->load_rows();
+}
+
+void MainWindow::handle_playback_queue_changed() {
+    PageWidget* playback_queue = page(QStringLiteral("playback_queue"));
+    if (playback_queue->offers(PageWidget::Offer::LoadRows))
+        playback_queue->load_rows();
+    PageWidget* organized_library = page(QStringLiteral("organized_library"));
+    if (organized_library->offers(PageWidget::Offer::RefreshPlaybackQueueStatus))
+        organized_library->refresh_playback_queue_status();
+    PageWidget* dashboard = page(QStringLiteral("dashboard"));
+    if (dashboard->offers(PageWidget::Offer::Refresh))
+        dashboard->refresh();
+}
+
+void MainWindow::on_settings_changed(const Json& settings) {
+    const Json previous = settings_;
+    settings_ = with_first_run_flag(settings);
+    const bool setup_was_required = is_first_run_setup_required(previous);
+    const bool setup_now_done = !is_first_run_setup_required(settings_);
+    const QSet<QString> changed = changed_setting_keys(previous, settings_);
+
+    const bool language_changed = changed.contains(QStringLiteral("language"));
+    if (language_changed)
+        select_language_of(settings_);
+    if (changed.contains(QStringLiteral("theme")))
+        apply_stylesheet();
+    route_settings(changed);
+    if (language_changed)
+        retranslate_ui();
+    if (setup_was_required && setup_now_done)
+        statusBar()->showMessage(QLatin1String(SETUP_SAVED_NOTE), STATUS_NOTE_MS);
+}
+
+void MainWindow::route_settings(const QSet<QString>& changed_keys) {
+    for (const SettingsRoute& route : SETTINGS_ROUTES) {
+        const bool concerned = std::any_of(route.keys.begin(), route.keys.end(), [&](auto key) {
+            return changed_keys.contains(QLatin1String(key));
+        });
+        if (!concerned)
+            continue;
+        for (QStringView key : route.pages)
+            apply_settings_to_page(page(key.toString()), settings_);
+    }
+}
+
+void MainWindow::apply_settings_to_page(PageWidget* page, const Json& settings) {
+    page->update_settings(settings);
+}
+
+void MainWindow::retranslate_ui() {
+    setWindowTitle(t(QStringLiteral("app.title")));
+    fill_navigation();
+    navigation_->set_active_page(current_page_key_);
+    for (PageWidget* page : all_pages_)
+        page->retranslate_ui();
+}
+
+void MainWindow::apply_stylesheet() {
+    setStyleSheet(get_stylesheet(setting_text(settings_, "theme")));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    PageWidget* organizer = page(QStringLiteral("library_organizer"));
+    if (organizer->offers(PageWidget::Offer::Busy) && organizer->is_busy()) {
+        dialog_provider().show_warning(
+            this, t(QStringLiteral("app.close_blocked.title")),
+            t(QStringLiteral("app.close_blocked.library_organizer_busy")));
+        event->ignore();
+        return;
+    }
+    // A failing stop must not keep the window open.
+    guarded("stop the player at close", [] { midi_player().stop(); });
+    // A running ingest is interrupted, rolled back and waited for before the process ends.
+    stop_running_worker_threads();
+    event->accept();
+}
+
+} // namespace vq

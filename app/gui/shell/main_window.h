@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/core/json_text.h"
+#include "app/gui/shell/page_registry.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QStackedWidget;
+
+namespace vq {
+
+class LoadingOverlayWidget;
+class NavigationSidebar;
+class PageWidget;
+
+// The one top-level window: the navigation sidebar and a stack of every page. Pages reach it only
+// through the page contract; it routes their signals, hands changed settings to the pages they
+// concern and decides whether the application may close.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Makes the page of one spec; tests put pages of their own in place of some.
+    using PageCreator = std::function<PageWidget*(const PageSpec& spec, const Json& settings)>;
+
+    explicit MainWindow(const PageCreator& create = create_page);
+    ~MainWindow() override;
+
+    void select_page_by_key(const QString& page_key);
+    void select_startup_page();
+
+    void open_file_detail(const QString& path);
+    void open_organized_file_detail(const QString& path);
+    void close_file_detail();
+
+    void handle_review_queue_changed();
+    void handle_floppy_basket_changed();
+    void handle_playback_queue_changed();
+
+    void on_settings_changed(const Json& settings);
+    static void apply_settings_to_page(PageWidget* page, const Json& settings);
+
+    void retranslate_ui();
+    void apply_stylesheet();
+
+    const Json& settings() const { return settings_; }
+    const QString& current_page_key() const { return current_page_key_; }
+    const QString& previous_page_key() const { return previous_page_key_; }
+    // The page of a key, or nullptr.
+    PageWidget* page(const QString& page_key) const { return pages_by_key_.value(page_key); }
+    PageWidget* file_detail_page() const { return file_detail_; }
+    // All twelve pages in stack order.
+    const std::vector<PageWidget*>& all_pages() const { return all_pages_; }
+    NavigationSidebar* navigation() const { return navigation_; }
+    QStackedWidget* pages() const { return pages_; }
+    LoadingOverlayWidget* loading_overlay() const { return loading_overlay_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void size_and_place();
+    void build_pages(const PageCreator& create);
+    void connect_pages();
+    void fill_navigation();
+    void run_deferred_load(const QString& page_key, quint64 navigation_serial);
+    void route_settings(const QSet<QString>& changed_keys);
+    void show_file_detail(const QString& path, bool physical);
+
+    Json settings_;
+    QString current_page_key_;
+    QString previous_page_key_;
+    NavigationSidebar* navigation_;
+    QStackedWidget* pages_;
+    LoadingOverlayWidget* loading_overlay_;
+    QHash<QString, PageWidget*> pages_by_key_;
+    PageWidget* file_detail_ = nullptr;
+    std::vector<PageWidget*> navigable_pages_;
+    std::vector<PageWidget*> all_pages_;
+    // Counts navigations, so that a deferred load scheduled by an earlier one stands down.
+    quint64 navigation_serial_ = 0;
+};
+
+} // namespace vq

@@ -1,0 +1,160 @@
+#include "app/gui/shell/navigation_sidebar.h"
+
+#include "app/core/guard.h"
+#include "app/core/text_rules.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace vq {
+
+namespace {
+
+constexpr int MIN_WIDTH = 238;
+constexpr int MAX_WIDTH = 292;
+constexpr int SECTION_GAP = 3;
+
+// Sizes and weights only: the colours come from the theme sheets.
+const char* const SIDEBAR_STYLESHEET = R"(
+QLabel#SidebarSectionLabel {
+    font-size: 12px;
+    font-weight: 950;
+    letter-spacing: 1.1px;
+    padding: 7px 8px 0px 8px;
+    text-transform: uppercase;
+}
+QFrame#SidebarSectionLine {
+    max-height: 1px;
+    margin: 0px 8px 2px 8px;
+}
+QFrame#SidebarBottomSeparator {
+    max-height: 1px;
+    margin: 6px 8px 4px 8px;
+}
+QPushButton#SidebarButton {
+    text-align: left;
+    border-radius: 11px;
+    padding: 7px 10px;
+    min-height: 32px;
+    font-size: 13px;
+    font-weight: 760;
+}
+QPushButton#SidebarButton[active="true"] {
+    font-weight: 930;
+}
+QPushButton#SidebarButton[special="true"] {
+    text-align: left;
+    border-radius: 12px;
+    padding: 8px 11px;
+    min-height: 34px;
+    font-size: 13px;
+    font-weight: 850;
+    border-width: 1px;
+}
+QPushButton#SidebarButton[special="true"][active="true"] {
+    font-weight: 950;
+    border-width: 2px;
+}
+)";
+
+QFrame* make_line(const char* object_name) {
+    auto* line = new QFrame;
+    line->setObjectName(QLatin1String(object_name));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+} // namespace
+
+QString navigation_button_text(char32_t icon, const QString& label) {
+    QString escaped = label;
+    escaped.replace(u'&', QStringLiteral("&&"));
+    return QString::fromUcs4(&icon, 1) + QStringLiteral("  ") + escaped;
+}
+
+NavigationSidebar::NavigationSidebar(std::function<void(const QString&)> on_page_selected,
+                                     QWidget* parent)
+    : QFrame(parent), on_page_selected_(std::move(on_page_selected)),
+      layout_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("ModernSidebar"));
+    setMinimumWidth(MIN_WIDTH);
+    setMaximumWidth(MAX_WIDTH);
+    setStyleSheet(QLatin1String(SIDEBAR_STYLESHEET));
+    layout_->setContentsMargins(9, 9, 9, 9);
+    layout_->setSpacing(4);
+}
+
+void NavigationSidebar::clear_items() {
+    while (QLayoutItem* item = layout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    page_order_.clear();
+    buttons_by_key_.clear();
+}
+
+void NavigationSidebar::set_sections(const std::vector<NavigationSection>& sections,
+                                     const std::vector<NavigationButton>& bottom_buttons) {
+    clear_items();
+    bool first = true;
+    for (const NavigationSection& section : sections) {
+        if (!first)
+            layout_->addSpacing(SECTION_GAP);
+        first = false;
+        auto* title = new QLabel(to_upper(section.title));
+        title->setObjectName(QStringLiteral("SidebarSectionLabel"));
+        title->setTextFormat(Qt::PlainText);
+        layout_->addWidget(title);
+        layout_->addWidget(make_line("SidebarSectionLine"));
+        for (const NavigationButton& button : section.buttons)
+            add_button(button, false);
+    }
+    layout_->addStretch(1);
+    if (!bottom_buttons.empty()) {
+        layout_->addWidget(make_line("SidebarBottomSeparator"));
+        for (const NavigationButton& button : bottom_buttons)
+            add_button(button, true);
+    }
+    if (active_page_key_)
+        set_active_page(*active_page_key_);
+}
+
+void NavigationSidebar::add_button(const NavigationButton& spec, bool special) {
+    auto* button = new QPushButton(navigation_button_text(spec.icon, spec.label));
+    button->setObjectName(QStringLiteral("SidebarButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(spec.tooltip);
+    button->setProperty("active", false);
+    button->setProperty("special", special);
+    const QString key = spec.key;
+    connect(button, &QPushButton::clicked, this,
+            guard("sidebar button", [this, key] { select_page(key); }));
+    layout_->addWidget(button);
+    page_order_.append(key);
+    buttons_by_key_.insert(key, button);
+}
+
+void NavigationSidebar::select_page(const QString& page_key) {
+    set_active_page(page_key);
+    if (on_page_selected_)
+        on_page_selected_(page_key);
+}
+
+void NavigationSidebar::set_active_page(const QString& page_key) {
+    active_page_key_ = page_key;
+    for (auto it = buttons_by_key_.cbegin(); it != buttons_by_key_.cend(); ++it) {
+        QPushButton* button = it.value();
+        button->setProperty("active", it.key() == page_key);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->update();
+    }
+}
+
+} // namespace vq

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/core/json_text.h"
+#include "app/musicbrainz/http_transport.h"
+#include "app/musicbrainz/musicbrainz_config.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The two searches of the MusicBrainz web service (version 2, JSON answers). Each request waits
+// for the process-wide spacing first and is sent once: a failure throws and is never retried.
+namespace vq {
+
+inline constexpr int ARTIST_SEARCH_LIMIT = 5;
+inline constexpr int ARTIST_SEARCH_TIMEOUT_SECONDS = 15;
+inline constexpr int RECORDING_SEARCH_LIMIT = 10;
+inline constexpr int RECORDING_SEARCH_TIMEOUT_SECONDS = 20;
+
+// The query part (after "?") of an artist search: form encoding, blanks as "+".
+QByteArray artist_search_query(const QString& artist_name, int limit = ARTIST_SEARCH_LIMIT);
+// The query part of a recording search: the title in title lookup form, the artist in artist
+// lookup form; percent-encoding that keeps "/" and writes a blank as %20.
+QByteArray recording_search_query(const QString& artist_name, const QString& title,
+                                  const std::optional<QString>& musicbrainz_artist_id = {});
+// A whole answer body as a JSON object: strict UTF-8 and JSON, else ValueError (TypeError when
+// it is JSON but not an object).
+Json decode_search_answer(const QByteArray& body);
+
+class MusicBrainzClient {
+public:
+    MusicBrainzClient(MusicBrainzConfig config, HttpTransport& transport);
+
+    Json musicbrainz_artist_search(const QString& artist_name, int limit = ARTIST_SEARCH_LIMIT,
+                                   int timeout = ARTIST_SEARCH_TIMEOUT_SECONDS);
+    Json musicbrainz_recording_search(const QString& artist_name, const QString& title,
+                                      const std::optional<QString>& musicbrainz_artist_id = {});
+
+    const MusicBrainzConfig& config() const { return config_; }
+
+private:
+    Json search(const char* path, const QByteArray& query, int timeout_seconds);
+
+    MusicBrainzConfig config_;
+    HttpTransport& transport_;
+};
+
+} // namespace vq

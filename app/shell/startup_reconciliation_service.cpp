@@ -1,0 +1,301 @@
+#include "app/shell/startup_reconciliation_service.h"
+
+#include "app/core/errors.h"
+#include "app/core/number_text.h"
+#include "app/core/path_text.h"
+#include "app/core/text_rules.h"
+#include "app/source/file_scanner_service.h"
+#include "app/core/path_normalization_service.h"
+#include "app/source/scan_ingest_service.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <optional>
+#include <sys/stat.h>
+#include <tuple>
+#include <vector>
+
+namespace vq {
+
+namespace {
+
+QString errno_text(int err, const QByteArray& path) {
+    return QStringLiteral("[Errno %1] %2: '%3'")
+        .arg(err)
+        .arg(QString::fromLocal8Bit(std::strerror(err)), QString::fromUtf8(path));
+}
+
+QString setting_text(const Json& settings, const char* key) {
+    return settings.is_object() && settings.contains(key) ? json_value_text(settings.at(key))
+                                                          : QString();
+}
+
+bool supported_name(const char* name) {
+    return FileScannerService::is_supported_file(QString::fromUtf8(name));
+}
+
+// Visits entries top-down until a limit is reached; links to folders are not entered and
+// folders that cannot be listed are passed over.
+void walk_with_limits(const QByteArray& root, StartupFolderProbe& probe, qint64 midi_limit,
+                      qint64 entry_limit) {
+    std::vector<QByteArray> pending{root};
+    while (!pending.empty()) {
+        const QByteArray folder = std::move(pending.back());
+        pending.pop_back();
+        DIR* dir = ::opendir(folder.constData());
+        if (!dir)
+            continue;
+        std::vector<QByteArray> subfolders;
+        bool stop = false;
+        while (dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            ++probe.entries_seen;
+            if (probe.entries_seen >= entry_limit) {
+                probe.entry_scan_limited = true;
+                stop = true;
+                break;
+            }
+            const QByteArray path = folder + '/' + entry->d_name;
+            struct stat status {};
+            if (entry->d_type == DT_DIR) {
+                subfolders.push_back(path);
+                continue;
+            }
+            unsigned char type = entry->d_type;
+            // Some file systems leave the type out of the listing.
+            if (type == DT_UNKNOWN && ::lstat(path.constData(), &status) == 0) {
+                if (S_ISDIR(status.st_mode)) {
+                    subfolders.push_back(path);
+                    continue;
+                }
+                if (S_ISLNK(status.st_mode))
+                    type = DT_LNK;
+            }
+            // Links are followed to see whether they name a file; links to folders are not
+            // entered, and a dangling link is no error.
+            if (::stat(path.constData(), &status) != 0) {
+                if (probe.first_error.isEmpty() && type != DT_LNK)
+                    probe.first_error = errno_text(errno, path);
+                continue;
+            }
+            if (!S_ISREG(status.st_mode) || !supported_name(entry->d_name))
+                continue;
+            ++probe.midi_file_count;
+            if (probe.midi_file_count >= midi_limit) {
+                probe.midi_count_limited = true;
+                stop = true;
+                break;
+            }
+        }
+        ::closedir(dir);
+        if (stop)
+            return;
+        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
+            pending.push_back(std::move(*it));
+    }
+}
+
+QString counted(qint64 n, const char* words) {
+    return format_count(n) + u' ' + QString::fromLatin1(words);
+}
+
+using StatusAndDisplay = std::pair<QString, QString>;
+
+// The folder problems that the source and the Organized Library report alike.
+std::optional<StatusAndDisplay> folder_problem(const StartupFolderProbe& p) {
+    if (!p.configured)
+        return StatusAndDisplay{"not_configured", "Not configured"};
+    if (!p.exists)
+        return StatusAndDisplay{"folder_missing", "Folder missing"};
+    if (!p.is_directory)
+        return StatusAndDisplay{"not_directory", "Not a folder"};
+    if (p.status == QLatin1String("unreadable"))
+        return StatusAndDisplay{"folder_unreadable", "Folder could not be read"};
+    return std::nullopt;
+}
+
+StatusAndDisplay source_index_state(const StartupFolderProbe& p, qint64 n) {
+    if (auto problem = folder_problem(p))
+        return *problem;
+    if (p.midi_file_count == 0 && !p.entry_scan_limited)
+        return n > 0 ? StatusAndDisplay{"indexed_but_no_files_detected",
+                                        counted(n, "indexed; no files detected now")}
+                     : StatusAndDisplay{"empty", "No source MIDI/KAR detected"};
+    if (n == 0)
+        return {"index_needed", "Index needed"};
+    if (p.midi_file_count > n)
+        return {"update_needed", counted(n, "indexed; update needed")};
+    if (p.midi_count_limited)
+        return {"indexed_large_folder_detected", counted(n, "indexed; large folder quick check")};
+    if (p.entry_scan_limited)
+        return {"indexed_quick_check_limited", counted(n, "indexed; quick check limited")};
+    return {"indexed", counted(n, "indexed")};
+}
+
+StatusAndDisplay organized_state(const StartupFolderProbe& p) {
+    if (auto problem = folder_problem(p))
+        return *problem;
+    if (p.midi_file_count > 0)
+        return {"physical_library_found", format_folder_probe_for_user(p)};
+    if (p.entry_scan_limited)
+        return {"quick_check_limited", "Quick check limited"};
+    return {"empty", "No Organized Library files detected"};
+}
+
+QString derive_overall(const StartupReconciliationSummary& s) {
+    static const QStringList attention = {"index_needed", "not_directory", "update_needed",
+                                          "folder_missing", "folder_unreadable"};
+    if (attention.contains(s.source_index_status) || attention.contains(s.organized_status))
+        return QStringLiteral("needs_attention");
+    if (s.generated_files_folder.needs_attention() || s.midi_archive_folder.needs_attention())
+        return QStringLiteral("needs_attention");
+    if (s.source_index_status == QLatin1String("not_configured") &&
+        s.organized_status == QLatin1String("not_configured"))
+        return QStringLiteral("setup_needed");
+    return QStringLiteral("ready");
+}
+
+qint64 count_indexed_source_files(const StartupFolderProbe& probe) {
+    if (!probe.configured || !probe.exists || !probe.is_directory)
+        return 0;
+    try {
+        return ScanIngestService::count_indexed_files_for_directory(
+            expand_user(probe.normalized_path));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+bool StartupFolderProbe::needs_attention() const {
+    return status == QLatin1String("missing") || status == QLatin1String("unreadable") ||
+           status == QLatin1String("not_directory") ||
+           status == QLatin1String("scan_limited_no_midi_found_yet");
+}
+
+StartupFolderProbe probe_midi_folder(const QString& folder_text, qint64 midi_count_limit,
+                                     qint64 entry_scan_limit) {
+    StartupFolderProbe probe;
+    probe.configured_path = strip(folder_text);
+    if (probe.configured_path.isEmpty()) {
+        probe.status = QStringLiteral("not_configured");
+        return probe;
+    }
+    probe.configured = true;
+    probe.normalized_path = normalize_user_path_text(probe.configured_path);
+    // "/" normalizes to an empty text; the folder meant is still the root.
+    const QString folder =
+        probe.normalized_path.isEmpty() ? QStringLiteral("/") : expand_user(probe.normalized_path);
+    const QByteArray native = folder.toUtf8();
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) {
+            probe.status = QStringLiteral("missing");
+        } else {
+            probe.first_error = errno_text(err, native);
+            probe.status = QStringLiteral("unreadable");
+        }
+        return probe;
+    }
+    probe.exists = true;
+    if (!S_ISDIR(status.st_mode)) {
+        probe.status = QStringLiteral("not_directory");
+        return probe;
+    }
+    probe.is_directory = true;
+    if (::access(native.constData(), R_OK | X_OK) != 0 && probe.first_error.isEmpty())
+        probe.first_error = errno_text(errno, native);
+    else
+        walk_with_limits(native, probe, midi_count_limit, entry_scan_limit);
+    if (!probe.first_error.isEmpty() && probe.midi_file_count == 0)
+        probe.status = QStringLiteral("unreadable");
+    else if (probe.midi_file_count > 0)
+        probe.status = QStringLiteral("has_midi_files");
+    else if (probe.entry_scan_limited)
+        probe.status = QStringLiteral("scan_limited_no_midi_found_yet");
+    else
+        probe.status = QStringLiteral("empty");
+    return probe;
+}
+
+QString format_folder_probe_for_user(const StartupFolderProbe& probe) {
+    if (!probe.configured)
+        return QStringLiteral("Not configured");
+    if (!probe.exists)
+        return QStringLiteral("Folder missing");
+    if (!probe.is_directory)
+        return QStringLiteral("Not a folder");
+    if (probe.status == QLatin1String("unreadable"))
+        return QStringLiteral("Folder could not be read");
+    if (probe.midi_file_count > 0)
+        return format_count(probe.midi_file_count) +
+               (probe.midi_count_limited ? QStringLiteral("+") : QString()) +
+               QStringLiteral(" MIDI/KAR detected");
+    if (probe.entry_scan_limited)
+        return QStringLiteral("No MIDI/KAR detected in the quick check");
+    return QStringLiteral("No MIDI/KAR detected");
+}
+
+StartupReconciliationSummary get_startup_reconciliation_summary(const Json& settings) {
+    StartupReconciliationSummary s;
+    s.source_folder = probe_midi_folder(setting_text(settings, "midi_source_root"));
+    s.organized_folder = probe_midi_folder(setting_text(settings, "organized_library_output_root"));
+    s.generated_files_folder =
+        probe_midi_folder(setting_text(settings, "generated_files_root"),
+                          SECONDARY_MIDI_COUNT_LIMIT, SECONDARY_ENTRY_SCAN_LIMIT);
+    s.midi_archive_folder =
+        probe_midi_folder(setting_text(settings, "midi_archive_root"), SECONDARY_MIDI_COUNT_LIMIT,
+                          SECONDARY_ENTRY_SCAN_LIMIT);
+    s.source_indexed_count = count_indexed_source_files(s.source_folder);
+    s.source_physical_display = format_folder_probe_for_user(s.source_folder);
+    std::tie(s.source_index_status, s.source_index_display) =
+        source_index_state(s.source_folder, s.source_indexed_count);
+    std::tie(s.organized_status, s.organized_physical_display) =
+        organized_state(s.organized_folder);
+    s.overall_status = derive_overall(s);
+    return s;
+}
+
+QString summarize_startup_check_for_splash(const StartupReconciliationSummary& s) {
+    const bool index_needed = s.source_index_status == QLatin1String("index_needed");
+    const bool library_found = s.organized_status == QLatin1String("physical_library_found");
+    if (index_needed && library_found)
+        return QStringLiteral("Existing source and Organized Library folders found.");
+    if (index_needed)
+        return QStringLiteral("Existing source MIDI folder found.");
+    if (library_found)
+        return QStringLiteral("Existing Organized Library folder found.");
+    if (s.overall_status == QLatin1String("needs_attention"))
+        return QStringLiteral("Configured library folders need attention.");
+    if (s.overall_status == QLatin1String("setup_needed"))
+        return QStringLiteral("First-run setup is ready.");
+    return QStringLiteral("Configured library folders checked.");
+}
+
+QVariantMap StartupReconciliationSummary::to_dashboard_dict() const {
+    auto flag = [](bool value) { return value ? 1 : 0; };
+    return {
+        {"source_root_configured", flag(source_folder.configured)},
+        {"source_root_exists", flag(source_folder.exists)},
+        {"source_physical_midi_files_detected", source_folder.midi_file_count},
+        {"source_physical_count_limited", flag(source_folder.midi_count_limited)},
+        {"source_entries_scan_limited", flag(source_folder.entry_scan_limited)},
+        {"source_indexed_files", source_indexed_count},
+        {"source_index_status", source_index_status},
+        {"source_index_display", source_index_display},
+        {"source_physical_display", source_physical_display},
+        {"organized_reconciliation_status", organized_status},
+        {"organized_physical_display", organized_physical_display},
+        {"startup_reconciliation_status", overall_status},
+        {"startup_source_folder_status", source_folder.status},
+        {"startup_organized_folder_status", organized_folder.status},
+        {"startup_generated_files_folder_status", generated_files_folder.status},
+        {"startup_midi_archive_folder_status", midi_archive_folder.status},
+    };
+}
+
+} // namespace vq

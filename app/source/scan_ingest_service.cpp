@@ -1,0 +1,197 @@
+#include "app/source/scan_ingest_service.h"
+
+#include "app/database/constants.h"
+#include "app/database/database_manager.h"
+#include "app/core/errors.h"
+#include "app/core/time_text.h"
+#include "app/database/core_records.h"
+#include "app/database/record_base.h"
+#include "app/source/discovered_file_list.h"
+#include "app/source/file_scanner_service.h"
+#include "app/source/ordered_digest_pipeline.h"
+#include "app/core/path_normalization_service.h"
+
+#include <QSet>
+#include <QThread>
+#include <vector>
+
+namespace vq {
+
+namespace {
+
+// "/" normalizes to an empty text on POSIX; the folder it names is still the file-system root.
+QString effective_root(const QString& configured, const QString& normalized) {
+    if (!normalized.isEmpty())
+        return normalized;
+    const QString cleaned = clean_user_path_text(configured);
+    if (!cleaned.isEmpty() && cleaned.startsWith(u'/'))
+        return QStringLiteral("/");
+    return {};
+}
+
+void send(const ProgressCallback& callback, const QVariantMap& map) {
+    if (callback)
+        callback(map);
+}
+
+void stop_if_interrupted() {
+    QThread* thread = QThread::currentThread();
+    if (thread && thread->isInterruptionRequested())
+        raise_error("InterruptedError", QStringLiteral("the index update was stopped"));
+}
+
+QSet<QString> load_indexed_paths(const QString& root) {
+    const QString sql = QStringLiteral("SELECT file_path FROM files WHERE ") +
+                        sqlite_source_path_filter_sql(QStringLiteral("file_path"));
+    const SqlParams params = sqlite_source_path_filter_params(root);
+    return database_manager().session_scope([&](Session& session) {
+        QSet<QString> paths;
+        for (const SqlRow& row : session.execute(sql, params)) {
+            const QString path = row.at(0).toString();
+            if (!path.isEmpty())
+                paths.insert(path);
+        }
+        return paths;
+    });
+}
+
+QString insert_scan_session(Session& session, const QDateTime& started) {
+    const SqlRow row = insert_record(session, ScanSession::table(),
+                                     {{"started_at", utc_microsecond_stamp(started)},
+                                      {"status", "RUNNING"},
+                                      {"scanned_files_count", 0}});
+    return row.value(QStringLiteral("id")).toString();
+}
+
+void complete_scan_session(Session& session, const QString& id, const QDateTime& completed,
+                           qint64 count) {
+    update_record(session, ScanSession::table(), id,
+                  {{"status", "COMPLETED"},
+                   {"completed_at", utc_microsecond_stamp(completed)},
+                   {"scanned_files_count", count}});
+}
+
+struct PendingFileRow {
+    ScannedFile file;
+    QString file_path;
+    QString file_hash;
+};
+
+void insert_file_rows(Session& session, const QString& session_id,
+                      const std::vector<PendingFileRow>& rows) {
+    static const QStringList columns = {"filename",         "file_path", "extension",
+                                        "file_size_bytes",  "file_hash", "scan_session_id",
+                                        "enrichment_status"};
+    std::vector<QVariantList> values;
+    values.reserve(rows.size());
+    for (const PendingFileRow& row : rows) {
+        values.push_back({row.file.filename, row.file_path, row.file.extension, row.file.size_bytes,
+                          row.file_hash, session_id, QString(STATUS_PENDING)});
+    }
+    insert_records(session, FileRecord::table(), columns, values);
+}
+
+} // namespace
+
+QString ScanIngestService::normalize_source_root(const QString& text) {
+    return normalize_user_path_text(text);
+}
+
+qint64 ScanIngestService::count_indexed_files_for_directory(const QString& root) {
+    const QString normalized = effective_root(root, normalize_source_root(root));
+    if (normalized.isEmpty())
+        return 0;
+    const QString sql = QStringLiteral("SELECT count(*) FROM files WHERE ") +
+                        sqlite_source_path_filter_sql(QStringLiteral("file_path"));
+    const SqlParams params = sqlite_source_path_filter_params(normalized);
+    return database_manager().session_scope(
+        [&](Session& session) { return session.scalar(sql, params).toLongLong(); });
+}
+
+bool ScanIngestService::has_indexed_files_for_directory(const QString& root) {
+    return count_indexed_files_for_directory(root) > 0;
+}
+
+QVariantMap ScanIngestService::ingest_directory(const QString& root,
+                                                const ProgressCallback& progress_callback) {
+    const QString normalized_root = normalize_source_root(root);
+    const QString walk_root = effective_root(root, normalized_root);
+    send(progress_callback, {{"phase", "started"}, {"root_directory", normalized_root}});
+
+    send(progress_callback, {{"phase", "discovery_started"}, {"discovered_count", 0}});
+    if (walk_root.isEmpty())
+        throw Error("FileNotFoundError", root);
+    DiscoveredFileList discovered;
+    const ScanStats stats =
+        FileScannerService::iter_scan_directory(walk_root, [&](ScannedFile&& file) {
+            // A walk of a large collection takes long; closing must not wait for all of it.
+            stop_if_interrupted();
+            discovered.append(file);
+            if (discovered.size() % DISCOVERY_PROGRESS_INTERVAL == 0)
+                send(progress_callback, {{"phase", "discovery_progress"},
+                                         {"discovered_count", qint64(discovered.size())}});
+        });
+    const qint64 discovered_count = discovered.size();
+    send(progress_callback,
+         {{"phase", "discovery_finished"}, {"discovered_count", discovered_count}});
+
+    // New files are those whose normalized path is not indexed yet, in discovery order.
+    std::vector<qsizetype> new_files;
+    {
+        const QSet<QString> indexed = load_indexed_paths(walk_root);
+        for (qsizetype i = 0; i < discovered.size(); ++i) {
+            if (!indexed.contains(normalize_user_path_text(discovered.path_at(i))))
+                new_files.push_back(i);
+        }
+    }
+    const qint64 new_count = static_cast<qint64>(new_files.size());
+    const qint64 skipped = discovered_count - new_count;
+    send(progress_callback, {{"phase", "indexing_started"},
+                             {"discovered_count", discovered_count},
+                             {"new_count", new_count},
+                             {"skipped_existing_count", skipped}});
+
+    const qint64 inserted = database_manager().session_scope([&](Session& session) {
+        const QString session_id = insert_scan_session(session, now_utc());
+        OrderedDigestPipeline digests(new_count, [&](qsizetype k) {
+            return discovered.path_at(new_files[static_cast<size_t>(k)]);
+        });
+        std::vector<PendingFileRow> batch;
+        batch.reserve(BATCH_SIZE);
+        qint64 done = 0;
+        for (const qsizetype index : new_files) {
+            stop_if_interrupted();
+            ScannedFile file = discovered.at(index);
+            QString file_path = normalize_user_path_text(file.path);
+            batch.push_back(PendingFileRow{std::move(file), std::move(file_path), digests.next()});
+            ++done;
+            if (batch.size() == BATCH_SIZE) {
+                insert_file_rows(session, session_id, batch);
+                batch.clear();
+            }
+            if (done % INDEX_PROGRESS_INTERVAL == 0)
+                send(progress_callback, {{"phase", "indexing_progress"},
+                                         {"processed_new_count", done},
+                                         {"inserted_count", done},
+                                         {"new_count", new_count},
+                                         {"discovered_count", discovered_count},
+                                         {"skipped_existing_count", skipped}});
+        }
+        insert_file_rows(session, session_id, batch);
+        complete_scan_session(session, session_id, now_utc(), done);
+        return done;
+    });
+
+    QVariantMap result{{"root_directory", normalized_root},
+                       {"discovered_count", discovered_count},
+                       {"inserted_count", inserted},
+                       {"skipped_existing_count", discovered_count - inserted}};
+    if (stats.invalid_name_count > 0)
+        result.insert(QStringLiteral("skipped_invalid_name_count"), stats.invalid_name_count);
+    QVariantMap completed = result;
+    completed.insert(QStringLiteral("phase"), QStringLiteral("completed"));
+    send(progress_callback, completed);
+    return result;
+}
+
+} // namespace vq

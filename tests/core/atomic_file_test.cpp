@@ -1,0 +1,183 @@
+#include "app/core/atomic_file.h"
+#include "app/core/errors.h"
+#include "support/core/test_environment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vq;
+
+namespace {
+
+const char* CHILD_TARGET = "VQ_ATOMIC_CHILD_TARGET";
+const char* CHILD_SIZE = "VQ_ATOMIC_CHILD_SIZE";
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+std::string kind_of_write_failure(const QString& path, const QByteArray& data) {
+    try {
+        write_file_atomically(path, data);
+    } catch (const Error& e) {
+        return e.kind();
+    }
+    return "none";
+}
+
+// Runs this test program's child test below under `wrapper` (setpriv, prlimit) and returns what
+// the child printed: "written" or the error text.
+QString write_in_child(const QStringList& wrapper, const QString& target, qsizetype size) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(CHILD_TARGET, target);
+    environment.insert(CHILD_SIZE, QString::number(size));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    QStringList arguments = wrapper.mid(1);
+    arguments << QCoreApplication::applicationFilePath()
+              << QStringLiteral("--gtest_filter=AtomicFileChild.*");
+    child.start(wrapper.first(), arguments);
+    if (!child.waitForFinished(60000))
+        return QStringLiteral("child did not finish");
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    const qsizetype mark = out.indexOf(QStringLiteral("child: "));
+    if (mark < 0)
+        return QStringLiteral("child printed nothing: ") +
+               QString::fromUtf8(child.readAllStandardError());
+    return out.mid(mark + 7).section(u'\n', 0, 0);
+}
+
+} // namespace
+
+// Only does something when started by write_in_child.
+TEST(AtomicFileChild, WritesTheRequestedFile) {
+    const QString target = qEnvironmentVariable(CHILD_TARGET);
+    if (target.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the failure tests";
+    std::signal(SIGXFSZ, SIG_IGN); // exceeding a file-size limit becomes EFBIG
+    try {
+        write_file_atomically(target, QByteArray(qEnvironmentVariableIntValue(CHILD_SIZE), 'n'));
+        std::printf("child: written\n");
+    } catch (const std::exception& e) {
+        std::printf("child: %s\n", error_text(e).toUtf8().constData());
+    }
+}
+
+TEST(AtomicFile, CreatesFoldersAndReplacesWholeFiles) {
+    vq::test::TestEnvironment env;
+    const QString folder = env.work() + QStringLiteral("/new/deeper");
+    const QString path = folder + QStringLiteral("/settings.json");
+    write_file_atomically(path, "first version, longer than the second");
+    EXPECT_EQ(vq::test::read_file(path), "first version, longer than the second");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    write_file_atomically(path, "second");
+    EXPECT_EQ(vq::test::read_file(path), "second");
+    write_file_atomically(path, QByteArray());
+    EXPECT_EQ(vq::test::read_file(path), QByteArray());
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("settings.json")});
+}
+
+TEST(AtomicFile, LinkedFileIsReplacedBehindTheLink) {
+    vq::test::TestEnvironment env;
+    const QString target = vq::test::write_file(env.work() + "/kept/real.json", "old");
+    const QString link = env.work() + QStringLiteral("/link.json");
+    ASSERT_EQ(::symlink("kept/real.json", QFile::encodeName(link).constData()), 0);
+    write_file_atomically(link, "new");
+    EXPECT_EQ(QFile::symLinkTarget(link), target);
+    EXPECT_EQ(vq::test::read_file(target), "new");
+    EXPECT_EQ(entries(env.work() + "/kept"), QStringList{QStringLiteral("real.json")});
+}
+
+TEST(AtomicFile, FailuresLeaveTheOldStateAndNoTemporaryFile) {
+    vq::test::TestEnvironment env;
+    const QString folder = env.work();
+    vq::test::write_file(folder + "/blocker", "a file where a folder should be");
+    QDir().mkpath(folder + "/occupied/inner");
+    struct Case {
+        QString path;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {folder + "/occupied", "IsADirectoryError"},
+        {folder + "/blocker/settings.json", "NotADirectoryError"},
+        {folder + "/blocker/sub/settings.json", "NotADirectoryError"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kind_of_write_failure(c.path, "new"), c.kind) << c.path.toStdString();
+    EXPECT_EQ(vq::test::read_file(folder + "/blocker"), "a file where a folder should be");
+    EXPECT_EQ(entries(folder + "/occupied"), QStringList{QStringLiteral("inner")});
+    EXPECT_EQ(entries(folder),
+              (QStringList{QStringLiteral("blocker"), QStringLiteral("occupied")}));
+}
+
+TEST(AtomicFile, ReadOnlyFolderKeepsTheOldFile) {
+    vq::test::TestEnvironment env;
+    const QString folder = env.work() + QStringLiteral("/locked");
+    const QString path = folder + QStringLiteral("/layouts.json");
+    write_file_atomically(path, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    QString outcome;
+    if (::geteuid() == 0) {
+        // Root writes anywhere: the attempt runs as nobody, who may read and enter the folders.
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "setpriv is missing, so a permission failure cannot be provoked";
+        const QStringList as_nobody{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+        const QString self = QCoreApplication::applicationFilePath();
+        if (vq::test::run_program(setpriv,
+                                  as_nobody.mid(1) + QStringList{"/usr/bin/test", "-x", self}) != 0)
+            GTEST_SKIP() << "nobody may not run this test program where it lies";
+        ::chmod(QFile::encodeName(env.root()).constData(), 0755);
+        outcome = write_in_child(as_nobody, path, 10);
+    } else {
+        outcome = QStringLiteral("written");
+        try {
+            write_file_atomically(path, "new");
+        } catch (const std::exception& e) {
+            outcome = error_text(e);
+        }
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_TRUE(outcome.startsWith(QStringLiteral("PermissionError: [Errno 13]")))
+        << outcome.toStdString();
+    EXPECT_EQ(vq::test::read_file(path), "old");
+    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("layouts.json")});
+}
+
+TEST(AtomicFile, WriteCutShortKeepsTheOldFile) {
+    vq::test::TestEnvironment env;
+    const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
+    if (prlimit.isEmpty())
+        GTEST_SKIP() << "prlimit is missing, so a failing write cannot be provoked";
+    const QString path = env.work() + QStringLiteral("/export.json");
+    write_file_atomically(path, "old");
+    const QString outcome = write_in_child({prlimit, "--fsize=4096", "--"}, path, 100000);
+    EXPECT_TRUE(outcome.startsWith(QStringLiteral("OSError: [Errno 27] File too large")))
+        << outcome.toStdString();
+    EXPECT_EQ(vq::test::read_file(path), "old");
+    EXPECT_EQ(entries(env.work()), QStringList{QStringLiteral("export.json")});
+}
+
+TEST(AtomicFile, NamesAsLongAsTheFileSystemAllows) {
+    vq::test::TestEnvironment env;
+    for (const QString& name : {QString(250, u'a') + ".json", QString(125, u'\u00e9') + ".img"}) {
+        ASSERT_GT(QFile::encodeName(name).size(), 250);
+        const QString path = env.work() + u'/' + name;
+        write_file_atomically(path, "first");
+        write_file_atomically(path, "second");
+        EXPECT_EQ(vq::test::read_file(path), "second");
+    }
+    EXPECT_EQ(entries(env.work()).size(), 2);
+}

@@ -1,0 +1,66 @@
+#include "app/core/number_text.h"
+#include "support/core/rule_table.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace vq;
+using vq::test::table_text;
+
+namespace {
+
+const Json& table() {
+    static const Json loaded = vq::test::load_rule_table(QStringLiteral("number_text.json"));
+    return loaded;
+}
+
+// The tables hold doubles as exact hexadecimal texts ("0x1.8p+1", "nan", "-inf").
+double table_double(const Json& value) {
+    return std::strtod(value.get<std::string>().c_str(), nullptr);
+}
+
+} // namespace
+
+TEST(NumberText, CountsGroupThousandsWithCommas) {
+    for (const Json& c : table()["counts"]) {
+        const auto value = c["value"].get<std::int64_t>();
+        EXPECT_EQ(format_count(value), table_text(c["expected"])) << value;
+    }
+}
+
+TEST(NumberText, FixedDecimalsRoundTheExactBinaryValue) {
+    for (const Json& c : table()["fixed"]) {
+        const int decimals = c["decimals"].get<int>();
+        EXPECT_EQ(format_fixed(table_double(c["value"]), decimals), table_text(c["expected"]))
+            << c["value"] << " with " << decimals << " decimals";
+    }
+}
+
+TEST(NumberText, FloatsUseShortestRoundTripDigits) {
+    for (const Json& c : table()["floats"]) {
+        const double value = table_double(c["value"]);
+        EXPECT_EQ(format_float(value), table_text(c["expected"])) << c["value"];
+    }
+}
+
+TEST(NumberText, RoundToDecimalsLikePython) {
+    struct Case {
+        double value;
+        int decimals;
+        double expected;
+    };
+    const Case cases[] = {
+        {2.675, 2, 2.67},
+        {0.125, 2, 0.12},
+        {0.375, 2, 0.38},
+        {1.005, 2, 1.0},
+        {0.005, 2, 0.01},
+        {123456.785, 2, 123456.79},
+        {-2.5, 0, -2.0},
+        {60000000.0 / 428571, 2, 140.0},
+        {60000000.0 / 0xFFFFFF, 2, 3.58},
+        {1.0000000000000002e+16, 2, 1.0000000000000002e+16},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(round_to_decimals(c.value, c.decimals), c.expected) << c.value;
+}

@@ -1,0 +1,240 @@
+#include "app/core/errors.h"
+#include "app/core/platform.h"
+#include "app/database/sql.h"
+#include "app/core/path_normalization_service.h"
+#include "support/core/test_environment.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace vq;
+
+namespace {
+
+struct PlatformScope {
+    explicit PlatformScope(Platform platform) { set_platform_for_tests(platform); }
+    ~PlatformScope() { reset_platform_for_tests(); }
+};
+
+const char* platform_name(Platform platform) {
+    return platform == Platform::Windows ? "windows" : "posix";
+}
+
+} // namespace
+
+TEST(PathNormalization, CleanAndNormalizePerPlatform) {
+    struct Case {
+        Platform platform;
+        QString input, expected;
+    };
+    const Case cases[] = {
+        {Platform::Linux, "/home/user/midi/", "/home/user/midi"},
+        {Platform::Linux, "/", ""},
+        {Platform::Linux, "///", ""},
+        {Platform::Linux, "C:\\Music\\", "C:\\Music\\"},
+        {Platform::Linux, "//srv//share//", "//srv//share"},
+        {Platform::Linux, "~/midi/./../x/", "~/midi/./../x"},
+        {Platform::Linux, "  \"  /music/My Songs/  \"  ", "/music/My Songs"},
+        {Platform::Linux, "'/music/x'", "/music/x"},
+        {Platform::Linux, "\"/music/x'", "\"/music/x'"},
+        {Platform::Linux, "\"\"'/x'\"\"", "\"'/x'\""}, // one pair only
+        {Platform::Linux, "\"", "\""},
+        {Platform::Linux, "\"\"", ""},
+        {Platform::Linux, QString::fromUtf8("\u3000/Müsik/\u00a0\u001f"),
+         QString::fromUtf8("/Müsik")},
+        {Platform::Linux, "", ""},
+        {Platform::Windows, "C:/Music//Midi/", "C:\\Music\\Midi"},
+        {Platform::Windows, "C:\\", "C:\\"},
+        {Platform::Windows, "C:\\\\", "C:\\"},
+        {Platform::Windows, "C:/", "C:\\"},
+        {Platform::Windows, "C:", "C:"},
+        {Platform::Windows, "C:\\x\\\\", "C:\\x"},
+        {Platform::Windows, "//server/share/", "\\\\server\\share"},
+        // The network pair stays; a third leading backslash belongs to the collapsed rest.
+        {Platform::Windows, "\\\\\\server\\\\share\\\\", "\\\\\\server\\share"},
+        {Platform::Windows, "//", "\\\\"},
+        {Platform::Windows, "/", ""},
+        {Platform::Windows, "relative/dir/", "relative\\dir"},
+        {Platform::Windows, "~/Music", "~\\Music"},
+        {Platform::Windows, "c:/MiXed/Case", "c:\\MiXed\\Case"},
+        {Platform::Windows, QString::fromUtf8("😀:\\\\"), QString::fromUtf8("😀:\\")},
+        {Platform::Windows, " \"D:/Songs/\" ", "D:\\Songs"},
+    };
+    for (const Case& c : cases) {
+        PlatformScope scope(c.platform);
+        EXPECT_EQ(normalize_user_path_text(c.input), c.expected)
+            << platform_name(c.platform) << " [" << c.input.toStdString() << "]";
+    }
+}
+
+TEST(PathNormalization, VariantsInOrderWithoutRepeats) {
+    struct Case {
+        Platform platform;
+        QString input;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {Platform::Linux,
+         "/data/midi/",
+         {"/data/midi/", "/data/midi", "\\data\\midi\\", "\\data\\midi"}},
+        {Platform::Linux, "a\\b/", {"a\\b/", "a\\b", "a/b/", "a\\b\\", "a/b"}},
+        {Platform::Linux, "/", {"/", "\\"}},
+        {Platform::Linux, "  ", {}},
+        {Platform::Windows, "C:\\Music", {"C:\\Music", "C:/Music"}},
+        {Platform::Windows, "C:/Music/", {"C:/Music/", "C:\\Music", "C:\\Music\\", "C:/Music"}},
+    };
+    for (const Case& c : cases) {
+        PlatformScope scope(c.platform);
+        EXPECT_EQ(path_text_variants(c.input), c.expected)
+            << platform_name(c.platform) << " [" << c.input.toStdString() << "]";
+    }
+}
+
+TEST(PathNormalization, ResolveDirectoryPath) {
+    test::TestEnvironment env;
+    const QString home = env.home();
+    QDir().mkpath(home + "/midi");
+    QDir().mkpath(env.work() + "/back slash");
+    test::write_file(env.work() + "/song.mid", "MThd");
+    const QString backslashed = QString(env.work() + "/back slash").replace('/', '\\');
+
+    struct Case {
+        QString input, normalized_text, path;
+        bool exists, is_directory;
+    };
+    const Case cases[] = {
+        {"~/midi/", home + "/midi", home + "/midi", true, true},
+        {" \"~/midi\" ", home + "/midi", home + "/midi", true, true},
+        {"~/missing/", "~/missing", home + "/missing", false, false},
+        // Only the slash reading of a backslash text exists.
+        {backslashed + "\\", env.work() + "/back slash", env.work() + "/back slash", true, true},
+        {env.work() + "//song.mid/", env.work() + "//song.mid", env.work() + "/song.mid", true,
+         false},
+        {"", "", "", false, false},
+    };
+    for (const Case& c : cases) {
+        const ResolvedDirectoryPath resolved = resolve_directory_path(c.input);
+        const std::string label = c.input.toStdString();
+        EXPECT_EQ(resolved.raw_text, clean_user_path_text(c.input)) << label;
+        EXPECT_EQ(resolved.normalized_text, c.normalized_text) << label;
+        EXPECT_EQ(resolved.path, c.path) << label;
+        EXPECT_EQ(resolved.exists, c.exists) << label;
+        EXPECT_EQ(resolved.is_directory, c.is_directory) << label;
+        EXPECT_EQ(resolved.is_valid_directory(), c.exists && c.is_directory) << label;
+        EXPECT_EQ(resolved.tried_texts, path_text_variants(c.input)) << label;
+    }
+}
+
+TEST(SourcePathFilter, ParametersPerPlatform) {
+    const QString padding = QChar(0) + QStringLiteral("__unused_path_variant__");
+    {
+        PlatformScope scope(Platform::Linux);
+        const SqlParams p = sqlite_source_path_filter_params("/data/midi/");
+        EXPECT_EQ(p["source_root_empty"].toInt(), 0);
+        EXPECT_EQ(p["source_root_1"].toString(), "/data/midi");
+        EXPECT_EQ(p["source_root_2"].toString(), "\\data\\midi");
+        EXPECT_EQ(p["source_root_3"].toString(), padding);
+        EXPECT_EQ(p["source_root_4"].toString(), padding);
+        EXPECT_EQ(p["source_root_prefix_1"].toString(), "/data/midi/%");
+        EXPECT_EQ(p["source_root_prefix_2"].toString(), "\\data\\midi/%");
+        EXPECT_EQ(p["source_root_slash_1"].toString(), "/data/midi");
+        EXPECT_EQ(p["source_root_slash_2"].toString(), "/data/midi");
+        EXPECT_EQ(p["source_root_slash_prefix_2"].toString(), "/data/midi/%");
+        EXPECT_EQ(p["backslash_char"].toString(), "\\");
+        EXPECT_EQ(p.size(), 14);
+    }
+    {
+        PlatformScope scope(Platform::Windows);
+        const SqlParams p = sqlite_source_path_filter_params("C:\\Music");
+        EXPECT_EQ(p["source_root_1"].toString(), "C:\\Music");
+        EXPECT_EQ(p["source_root_2"].toString(), "C:/Music");
+        EXPECT_EQ(p["source_root_3"].toString(), padding);
+        EXPECT_EQ(p["source_root_prefix_1"].toString(), "C:\\Music/%");
+        EXPECT_EQ(p["source_root_slash_1"].toString(), "C:/Music");
+    }
+    // Wildcards and the escape character in a folder name are matched literally.
+    const SqlParams p = sqlite_source_path_filter_params("/a_b/100%/x|y");
+    EXPECT_EQ(p["source_root_1"].toString(), "/a_b/100%/x|y");
+    EXPECT_EQ(p["source_root_prefix_1"].toString(), "/a|_b/100|%/x||y/%");
+    for (const QString& folder : {QString(), QString(""), QString("  "), QString("/")})
+        EXPECT_EQ(sqlite_source_path_filter_params(folder)["source_root_empty"].toInt(), 1)
+            << folder.toStdString();
+}
+
+TEST(SourcePathFilter, SelectsExactlyTheRowsBelowTheFolder) {
+    test::TestEnvironment env;
+    Connection db(env.work() + "/filter.db");
+    db.exec_script("CREATE TABLE files (id INTEGER PRIMARY KEY, file_path TEXT)");
+    const QStringList rows = {
+        "/data/it's 100%_x",
+        "/data/it's 100%_x/a.mid",
+        "/data/it's 100%_x/sub/b.kar",
+        "/data/it's 100%Zx/c.mid",    // '_' is no wildcard
+        "/data/it's 100abc_x/d.mid",  // '%' is no wildcard
+        "/data/it's 100%_xy/e.mid",   // a sibling with the same beginning
+        "\\data\\it's 100%_x\\f.mid", // stored with backslashes
+        "/data/it's 100%_x\\g.mid",   // mixed separators
+        "/DATA/IT'S 100%_X/h.mid",    // LIKE ignores the case of ASCII letters
+        QString::fromUtf8("/data/Müsik/ä.mid"),
+        QString::fromUtf8("/data/MÜSIK/ö.mid"),
+        "/data/a|b/i.mid",
+        "/data/a|bc/j.mid",
+        "C:\\Music\\k.mid",
+        "C:/Music/sub/l.mid",
+        "c:\\music\\m.mid",
+        "C:\\Music2\\n.mid",
+        "",
+    };
+    for (const QString& path : rows)
+        db.execute("INSERT INTO files (file_path) VALUES (:path)", {{"path", path}});
+    db.execute("INSERT INTO files (file_path) VALUES (NULL)");
+
+    struct Case {
+        Platform platform;
+        QString folder;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {Platform::Linux,
+         "/data/it's 100%_x/",
+         {"/data/it's 100%_x", "/data/it's 100%_x/a.mid", "/data/it's 100%_x/sub/b.kar",
+          "\\data\\it's 100%_x\\f.mid", "/data/it's 100%_x\\g.mid", "/DATA/IT'S 100%_X/h.mid"}},
+        {Platform::Linux,
+         QString::fromUtf8("\"/data/Müsik//\""),
+         {QString::fromUtf8("/data/Müsik/ä.mid")}},
+        {Platform::Linux, "/data/a|b", {"/data/a|b/i.mid"}},
+        {Platform::Windows,
+         "C:\\Music\\",
+         {"C:\\Music\\k.mid", "C:/Music/sub/l.mid", "c:\\music\\m.mid"}},
+        {Platform::Linux, "no such folder", {}},
+    };
+    for (const Case& c : cases) {
+        PlatformScope scope(c.platform);
+        QStringList found;
+        for (const SqlRow& row :
+             db.query("SELECT file_path FROM files WHERE " +
+                          sqlite_source_path_filter_sql("files.file_path") + " ORDER BY id",
+                      sqlite_source_path_filter_params(c.folder)))
+            found.append(row["file_path"].toString());
+        EXPECT_EQ(found, c.expected) << platform_name(c.platform) << " " << c.folder.toStdString();
+    }
+
+    const auto every = db.query("SELECT count(*) AS n FROM files WHERE " +
+                                    sqlite_source_path_filter_sql("file_path"),
+                                sqlite_source_path_filter_params(QString()));
+    EXPECT_EQ(every.at(0)["n"].toInt(), rows.size() + 1);
+}
+
+TEST(SourcePathFilter, RefusesAnythingButAColumnName) {
+    EXPECT_NO_THROW(sqlite_source_path_filter_sql("file_path"));
+    EXPECT_NO_THROW(sqlite_source_path_filter_sql("files.file_path"));
+    for (const char* bad :
+         {"", "file_path; DROP TABLE files", "f.file_path.x", "1col", "file_path)", "'x'", "a b"}) {
+        try {
+            sqlite_source_path_filter_sql(bad);
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), "ValueError");
+        }
+    }
+}

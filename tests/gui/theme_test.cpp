@@ -1,0 +1,226 @@
+#include "app/gui/shell/navigation_sidebar.h"
+#include "app/gui/theme/theme.h"
+#include "support/core/qt_print.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace vq {
+namespace {
+
+TEST(ThemeTest, OnlyExactlyLightSelectsTheLightSheet) {
+    EXPECT_EQ(get_stylesheet(QStringLiteral("light")), QString::fromLatin1(LIGHT_STYLESHEET));
+    for (const char* theme : {"dark", "Light", "light ", "blue", ""})
+        EXPECT_EQ(get_stylesheet(QLatin1String(theme)), QString::fromLatin1(DARK_STYLESHEET))
+            << theme;
+}
+
+// Collects Qt's warnings, among them those of style sheets it cannot parse.
+class WarningCollector {
+public:
+    WarningCollector() { previous_ = qInstallMessageHandler(&WarningCollector::collect); }
+    ~WarningCollector() { qInstallMessageHandler(previous_); }
+    static QStringList& messages() {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& message) {
+        messages().append(message);
+    }
+    QtMessageHandler previous_;
+};
+
+// A window with every kind of widget the sheets style, painted once under `sheet`.
+void paint_widget_zoo(const QString& sheet) {
+    QMainWindow window;
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    auto* title = new QLabel(QStringLiteral("Title"));
+    title->setObjectName(QStringLiteral("PageTitle"));
+    layout->addWidget(title);
+    auto* tabs = new QTabWidget;
+    tabs->addTab(new QLabel(QStringLiteral("one")), QStringLiteral("One"));
+    tabs->addTab(new QLabel(QStringLiteral("two")), QStringLiteral("Two"));
+    layout->addWidget(tabs);
+    layout->addWidget(new QLineEdit(QStringLiteral("text")));
+    layout->addWidget(new QPlainTextEdit(QStringLiteral("text")));
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    layout->addWidget(combo);
+    layout->addWidget(new QSpinBox);
+    auto* check = new QCheckBox(QStringLiteral("check"));
+    check->setTristate(true);
+    check->setCheckState(Qt::PartiallyChecked);
+    layout->addWidget(check);
+    auto* list = new QListWidget;
+    list->addItems({QStringLiteral("x"), QStringLiteral("y")});
+    layout->addWidget(list);
+    auto* model = new QStandardItemModel(30, 4, central);
+    auto* table = new QTableView;
+    table->setModel(model);
+    layout->addWidget(table);
+    auto* progress = new QProgressBar;
+    progress->setObjectName(QStringLiteral("DashboardCockpitProgress"));
+    progress->setValue(40);
+    layout->addWidget(progress);
+    auto* disabled = new QPushButton(QStringLiteral("disabled"));
+    disabled->setEnabled(false);
+    layout->addWidget(disabled);
+    auto* sidebar = new NavigationSidebar(nullptr);
+    sidebar->set_sections({{QStringLiteral("Section"), {{QStringLiteral("a"), U'A', "A", {}}}}},
+                          {{QStringLiteral("b"), U'B', QStringLiteral("B"), {}}});
+    sidebar->set_active_page(QStringLiteral("a"));
+    layout->addWidget(sidebar);
+    window.setCentralWidget(central);
+    window.statusBar()->showMessage(QStringLiteral("status"));
+    window.setStyleSheet(sheet);
+    window.resize(900, 1200);
+    window.grab();
+    QMenu menu;
+    menu.addAction(QStringLiteral("item"));
+    menu.setStyleSheet(sheet);
+    menu.grab();
+}
+
+TEST(ThemeTest, BothSheetsParseAndPaintWithoutWarnings) {
+    for (const char* theme : {"dark", "light"}) {
+        WarningCollector collector;
+        WarningCollector::messages().clear();
+        paint_widget_zoo(get_stylesheet(QLatin1String(theme)));
+        EXPECT_EQ(WarningCollector::messages(), QStringList()) << theme;
+    }
+}
+
+// A missing image draws nothing and Qt says nothing, so each one the sheets name is loaded here.
+TEST(ThemeTest, EveryImageTheSheetsNameLoadsAtBothDensities) {
+    static const QRegularExpression url(QStringLiteral(R"(url\((:/[^)]+)\))"));
+    for (const char* theme : {"dark", "light"}) {
+        const QString sheet = get_stylesheet(QLatin1String(theme));
+        int images = 0;
+        for (const QRegularExpressionMatch& match : url.globalMatch(sheet)) {
+            const QString path = match.captured(1);
+            ++images;
+            const QImage normal(path);
+            const QImage dense(
+                QString(path).replace(QStringLiteral(".png"), QStringLiteral("@2x.png")));
+            EXPECT_FALSE(normal.isNull()) << path.toStdString();
+            EXPECT_EQ(dense.size(), normal.size() * 2) << path.toStdString();
+        }
+        EXPECT_GT(images, 0) << theme;
+    }
+}
+
+// The lightness of the lightest or darkest pixel of `area` in a picture of `widget` painted
+// under the sheet of `theme`.
+int extreme_lightness(const char* theme, QWidget* widget, const std::function<QRect()>& area,
+                      bool lightest) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(widget);
+    window.setStyleSheet(get_stylesheet(QLatin1String(theme)));
+    window.resize(320, 80);
+    // The window's picture, so that what shows through a transparent widget counts.
+    const QImage image = window.grab().toImage();
+    const QRect rect = area().translated(widget->mapTo(&window, QPoint(0, 0)));
+    int extreme = lightest ? 0 : 255;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const int lightness = image.pixelColor(x, y).lightness();
+            extreme = lightest ? std::max(extreme, lightness) : std::min(extreme, lightness);
+        }
+    return extreme;
+}
+
+// The arrows of choices and number fields, the frame of a light tick box and the tick of a dark
+// one are drawn: the part shows a pixel far from its background.
+TEST(ThemeTest, ArrowsAndTickBoxesAreDrawn) {
+    auto right_strip = [](QWidget* widget) {
+        return [widget] { return QRect(widget->width() - 26, 4, 24, widget->height() - 8); };
+    };
+    auto indicator = [](QCheckBox* box, int inset) {
+        return [box, inset] {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            return box->style()
+                ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                .adjusted(inset, inset, -inset, -inset);
+        };
+    };
+    auto* dark_combo = new QComboBox;
+    dark_combo->addItem(QStringLiteral("Dark"));
+    EXPECT_GT(extreme_lightness("dark", dark_combo, right_strip(dark_combo), true), 180);
+    auto* light_combo = new QComboBox;
+    light_combo->addItem(QStringLiteral("Light"));
+    EXPECT_LT(extreme_lightness("light", light_combo, right_strip(light_combo), false), 100);
+    auto* dark_spin = new QSpinBox;
+    EXPECT_GT(extreme_lightness("dark", dark_spin, right_strip(dark_spin), true), 180);
+    auto* light_spin = new QSpinBox;
+    EXPECT_LT(extreme_lightness("light", light_spin, right_strip(light_spin), false), 100);
+    auto* light_box = new QCheckBox(QStringLiteral("off"));
+    EXPECT_LT(extreme_lightness("light", light_box, indicator(light_box, 0), false), 215);
+    // Inside the border, where only the tick is light.
+    auto* dark_box = new QCheckBox(QStringLiteral("on"));
+    dark_box->setChecked(true);
+    EXPECT_GT(extreme_lightness("dark", dark_box, indicator(dark_box, 4), true), 200);
+}
+
+// The colour a sidebar button is painted with, away from its text and rounded corners.
+QColor painted_background(const QString& sheet, const QVariant& active) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* sidebar = new NavigationSidebar(nullptr);
+    sidebar->set_sections({{QStringLiteral("Section"), {{QStringLiteral("a"), U'A', "A", {}}}}},
+                          {});
+    layout->addWidget(sidebar);
+    window.setStyleSheet(sheet);
+    QPushButton* button = sidebar->button(QStringLiteral("a"));
+    button->setProperty("active", active);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    window.resize(300, 200);
+    window.grab();
+    const QImage image = button->grab().toImage();
+    return image.pixelColor(image.width() - 8, image.height() / 2);
+}
+
+TEST(ThemeTest, OnlyAnActiveTrueSidebarButtonGetsTheActiveColours) {
+    struct Case {
+        const char* sheet;
+        QVariant active;
+        QColor expected;
+    };
+    for (const Case& c : {Case{DARK_STYLESHEET, true, QColor("#0f6cbd")},
+                          Case{DARK_STYLESHEET, false, QColor("#2b2b2b")},
+                          Case{DARK_STYLESHEET, QStringLiteral("yes"), QColor("#2b2b2b")},
+                          Case{LIGHT_STYLESHEET, true, QColor("#1f6feb")},
+                          Case{LIGHT_STYLESHEET, false, QColor("#ffffff")}}) {
+        SCOPED_TRACE(c.active.toString().toStdString());
+        EXPECT_EQ(painted_background(QString::fromLatin1(c.sheet), c.active).name(),
+                  c.expected.name());
+    }
+}
+
+} // namespace
+} // namespace vq

@@ -1,0 +1,51 @@
+#include "app/database/database_manager.h"
+#include "app/core/errors.h"
+#include "app/gui/shell/application_startup.h"
+#include "support/gui/recording_dialog_provider.h"
+#include "support/core/scoped_environment.h"
+#include "support/core/test_environment.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+// A program of its own: ending the event loop with a status ends every later event loop of the
+// process too.
+namespace vq {
+namespace {
+
+TEST(WindowBuildFailureTest, IsReportedAndEndsTheEventLoopWithStatus1) {
+    test::TestEnvironment env(true);
+    database_manager().initialize_database();
+    test::EnvScope profile{{"VQ_STARTUP_PROFILE", "1"}};
+    test::DialogRecorder dialogs;
+    StartupSequence sequence;
+    auto failing = [](const PageSpec& spec, const Json& settings) {
+        if (spec.key == u"hardware")
+            throw Error("ValueError", QStringLiteral("no <b>device</b> page"));
+        return create_page(spec, settings);
+    };
+    auto& application = *static_cast<QApplication*>(QCoreApplication::instance());
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] { sequence.build_window(application, failing); });
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = loop.exec();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(sequence.main_window(), nullptr);
+    const QString message = QStringLiteral(
+        "Vorlaquinte could not open its main window: ValueError: no <b>device</b> page");
+    EXPECT_NE(err.find(message.toStdString() + "\n"), std::string::npos) << err;
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "critical");
+    EXPECT_EQ(dialogs.shown[0].text, message);
+    EXPECT_TRUE(out.contains("[startup] construct HardwareWidget: ")) << "timed though it failed";
+    EXPECT_FALSE(out.contains("Opening dashboard"));
+}
+
+} // namespace
+} // namespace vq

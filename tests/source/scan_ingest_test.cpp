@@ -1,0 +1,272 @@
+#include "app/database/database_manager.h"
+#include "app/core/errors.h"
+#include "app/source/scan_ingest_service.h"
+#include "app/source/source_ingest_worker.h"
+#include "app/core/worker_thread.h"
+#include "support/core/test_environment.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace vq;
+
+namespace {
+
+class ScanIngestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env_ = std::make_unique<vq::test::TestEnvironment>(true);
+        database_manager().initialize_database();
+        root_ = env_->work() + QStringLiteral("/source");
+    }
+
+    void make_files(int count, const QString& folder = QStringLiteral("sub")) {
+        for (int i = 0; i < count; ++i)
+            vq::test::write_file(root_ + u'/' + folder + QStringLiteral("/song-%1.mid").arg(i),
+                                 QByteArray::number(i));
+    }
+
+    qint64 count(const QString& sql) {
+        return database_manager().session_scope(
+            [&](Session& s) { return s.scalar(sql).toLongLong(); });
+    }
+
+    std::unique_ptr<vq::test::TestEnvironment> env_;
+    QString root_;
+};
+
+} // namespace
+
+TEST_F(ScanIngestTest, IndexesNewFilesWithB3sumDigestsAndSkipsThemNextTime) {
+    make_files(3);
+    vq::test::write_file(root_ + "/Upper.MID", "upper");
+    vq::test::write_file(root_ + "/notes.txt", "not midi");
+
+    const QVariantMap first = ScanIngestService::ingest_directory(root_);
+    EXPECT_EQ(first.value("discovered_count").toLongLong(), 4);
+    EXPECT_EQ(first.value("inserted_count").toLongLong(), 4);
+    EXPECT_EQ(first.value("root_directory").toString(), root_);
+
+    const SqlRows rows = database_manager().session_scope([](Session& s) {
+        return s.execute("SELECT file_path, filename, extension, file_size_bytes, file_hash, "
+                         "enrichment_status FROM files");
+    });
+    ASSERT_EQ(rows.size(), 4u);
+    for (const SqlRow& row : rows) {
+        QByteArray out;
+        ASSERT_EQ(vq::test::run_program("b3sum", {"--no-mmap", row["file_path"].toString()}, &out),
+                  0);
+        EXPECT_EQ(row["file_hash"].toString(), QString::fromLatin1(out.left(64)));
+        EXPECT_EQ(row["enrichment_status"].toString(), "PENDING");
+        EXPECT_EQ(row["file_size_bytes"].toLongLong(), QFile(row["file_path"].toString()).size());
+        if (row["filename"].toString() == "Upper.MID") {
+            EXPECT_EQ(row["extension"].toString(), ".mid");
+        }
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM scan_sessions WHERE status = 'COMPLETED' AND "
+                    "scanned_files_count = 4"),
+              1);
+
+    // The same folder written with trailing separators is the same folder.
+    for (const QString& written : {root_ + "/", root_ + "//"}) {
+        const QVariantMap again = ScanIngestService::ingest_directory(written);
+        EXPECT_EQ(again.value("inserted_count").toLongLong(), 0);
+        EXPECT_EQ(again.value("skipped_existing_count").toLongLong(), 4);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 4);
+    EXPECT_EQ(count("SELECT count(*) FROM scan_sessions WHERE scanned_files_count = 0"), 2);
+    EXPECT_EQ(ScanIngestService::count_indexed_files_for_directory(root_ + "/sub"), 3);
+    EXPECT_TRUE(ScanIngestService::has_indexed_files_for_directory(root_));
+}
+
+TEST_F(ScanIngestTest, ProgressMapsAndBatches) {
+    struct Case {
+        int files;
+        std::vector<qint64> progress_at;
+    };
+    const Case cases[] = {{1234, {500, 1000}}, {2000, {500, 1000, 1500, 2000}}};
+    for (const Case& c : cases) {
+        root_ = env_->work() + QStringLiteral("/source-%1").arg(c.files);
+        make_files(c.files);
+        std::vector<std::string> phases;
+        std::vector<qint64> indexing;
+        ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
+            const QString phase = map.value("phase").toString();
+            if (phase == "indexing_progress") {
+                indexing.push_back(map.value("processed_new_count").toLongLong());
+                EXPECT_EQ(map.value("new_count").toLongLong(), c.files);
+            } else {
+                phases.push_back(phase.toStdString());
+            }
+        });
+        EXPECT_EQ(indexing, c.progress_at);
+        std::vector<std::string> expected = {"started", "discovery_started"};
+        for (int n = 1000; n <= c.files; n += 1000)
+            expected.push_back("discovery_progress");
+        expected.insert(expected.end(), {"discovery_finished", "indexing_started", "completed"});
+        EXPECT_EQ(phases, expected);
+        EXPECT_EQ(ScanIngestService::count_indexed_files_for_directory(root_), c.files);
+    }
+}
+
+TEST_F(ScanIngestTest, FileVanishingBeforeItsDigestLeavesTheDatabaseUnchanged) {
+    make_files(5);
+    const QString victim = root_ + "/sub/song-3.mid";
+    try {
+        ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
+            if (map.value("phase") == "indexing_started")
+                QFile::remove(victim);
+        });
+        FAIL() << "the run should fail";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), "FileNotFoundError");
+        EXPECT_EQ(e.message(), victim);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM scan_sessions"), 0);
+}
+
+TEST_F(ScanIngestTest, EmptyOrMissingRootIsNotFound) {
+    for (const QString& root : {QString(), QStringLiteral("   "), env_->work() + "/missing"}) {
+        std::vector<QString> phases;
+        try {
+            ScanIngestService::ingest_directory(root, [&](const QVariantMap& map) {
+                phases.push_back(map.value("phase").toString());
+            });
+            ADD_FAILURE() << root.toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), "FileNotFoundError");
+        }
+        EXPECT_EQ(phases, (std::vector<QString>{"started", "discovery_started"}));
+    }
+    EXPECT_EQ(ScanIngestService::count_indexed_files_for_directory(QString()), 0);
+}
+
+TEST_F(ScanIngestTest, ConcurrentSecondIngestOfTheSameFilesFailsAsAWhole) {
+    make_files(20);
+    auto outcome = [](const std::function<void()>& run) {
+        try {
+            run();
+            return std::string("succeeded");
+        } catch (const Error& e) {
+            return e.kind();
+        }
+    };
+    std::promise<void> second_has_read;
+    std::future<std::string> second;
+    const std::string first = outcome([&] {
+        ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
+            if (map.value("phase") != "indexing_started")
+                return;
+            // Both runs read the still empty index before either takes the write lock.
+            second = std::async(std::launch::async, [&] {
+                return outcome([&] {
+                    ScanIngestService::ingest_directory(root_, [&](const QVariantMap& m) {
+                        if (m.value("phase") == "indexing_started")
+                            second_has_read.set_value();
+                    });
+                });
+            });
+            second_has_read.get_future().wait();
+        });
+    });
+    const std::vector<std::string> outcomes = {first, second.get()};
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), "succeeded"), 1);
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), "IntegrityError"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 20);
+    EXPECT_EQ(count("SELECT count(*) FROM scan_sessions"), 1);
+}
+
+TEST_F(ScanIngestTest, WorkerReportsFailureTextAndStopsWhenInterrupted) {
+    make_files(50);
+    auto* worker = new SourceIngestWorker(root_);
+    QSignalSpy failed(worker, &SourceIngestWorker::failed);
+    QSignalSpy finished(worker, &SourceIngestWorker::finished);
+    // Closing the application requests interruption while the run is under way.
+    QObject::connect(
+        worker, &SourceIngestWorker::progress_changed, worker,
+        [](const QVariantMap& map) {
+            if (map.value("phase") == "indexing_started")
+                QThread::currentThread()->requestInterruption();
+        },
+        Qt::DirectConnection);
+    QObject owner;
+    bool dropped = false;
+    QThread* thread = start_worker_thread(&owner, worker, [&] { dropped = true; });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    if (!thread->isFinished())
+        loop.exec();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dropped);
+    ASSERT_EQ(finished.count(), 1);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.at(0).at(0).toString().startsWith("InterruptedError: "))
+        << failed.at(0).at(0).toString().toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 0);
+}
+
+TEST_F(ScanIngestTest, InterruptionEndsTheDiscoveryWalk) {
+    make_files(20);
+    auto* worker = new SourceIngestWorker(root_);
+    QSignalSpy failed(worker, &SourceIngestWorker::failed);
+    QStringList phases;
+    QObject::connect(
+        worker, &SourceIngestWorker::progress_changed, worker,
+        [&](const QVariantMap& map) {
+            phases.append(map.value("phase").toString());
+            if (phases.last() == "discovery_started")
+                QThread::currentThread()->requestInterruption();
+        },
+        Qt::DirectConnection);
+    QObject owner;
+    QThread* thread = start_worker_thread(&owner, worker, {});
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    if (!thread->isFinished())
+        loop.exec();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.at(0).at(0).toString().startsWith("InterruptedError: "));
+    EXPECT_EQ(phases, (QStringList{"started", "discovery_started"}));
+}
+
+TEST_F(ScanIngestTest, WorkerProgressFilterDropsCountingMapsWithinHalfASecond) {
+    SourceIngestWorker worker(root_);
+    QSignalSpy progress(&worker, &SourceIngestWorker::progress_changed);
+    worker.emit_progress({{"phase", "started"}});
+    worker.emit_progress({{"phase", "discovery_progress"}, {"discovered_count", 1000}});
+    worker.emit_progress({{"phase", "discovery_finished"}});
+    EXPECT_EQ(progress.count(), 2);
+    EXPECT_EQ(progress.at(1).at(0).toMap().value("phase").toString(), "discovery_finished");
+}
+
+TEST_F(ScanIngestTest, StoppingRunningWorkersAtCloseReturnsAndRollsBack) {
+    make_files(20);
+    auto* worker = new SourceIngestWorker(root_);
+    QSignalSpy failed(worker, &SourceIngestWorker::failed);
+    std::promise<void> indexing;
+    // Hold the run at its first file until the close has asked it to stop.
+    QObject::connect(
+        worker, &SourceIngestWorker::progress_changed, worker,
+        [&](const QVariantMap& map) {
+            if (map.value("phase") != "indexing_started")
+                return;
+            indexing.set_value();
+            while (!QThread::currentThread()->isInterruptionRequested())
+                QThread::msleep(1);
+        },
+        Qt::DirectConnection);
+    QObject owner;
+    QThread* thread = start_worker_thread(&owner, worker, {});
+    indexing.get_future().wait();
+    stop_running_worker_threads();
+    EXPECT_TRUE(thread->isFinished());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.at(0).at(0).toString().startsWith("InterruptedError: "));
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 0);
+}

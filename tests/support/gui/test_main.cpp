@@ -1,0 +1,17 @@
+#include "app/core/program_paths.h"
+#include "app/gui/shell/vorlaquinte_application.h"
+#include "scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+// Shared main: the application's own QApplication (offscreen under ctest), so any test may use
+// widgets or event loops under the same last-resort guard as the program. Dialogs are answered
+// by script only: one without an answer fails the test instead of waiting.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    vq::VorlaquinteApplication app(argc, argv);
+    // Tests run from the build tree, whose top folder is laid out as the program folder.
+    vq::set_program_folder(QStringLiteral(VQ_PROGRAM_DIR));
+    const vq::test::ScriptedDialogs no_dialogs;
+    return RUN_ALL_TESTS();
+}
