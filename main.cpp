@@ -1,4 +1,4 @@
-#include "app/gui/shell/application_startup.h"
+#include "app/gui/assembly/application_startup.h"
 
 // The application takes no command-line arguments.
 int main() {

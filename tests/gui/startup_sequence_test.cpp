@@ -1,7 +1,7 @@
 #include "app/database/database_manager.h"
 #include "app/shell/language_service.h"
 #include "app/shell/settings_store.h"
-#include "app/gui/shell/application_startup.h"
+#include "app/gui/assembly/application_startup.h"
 #include "app/gui/shell/dialog_provider.h"
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/startup_profile.h"

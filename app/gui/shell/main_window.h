@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/json_text.h"
-#include "app/gui/shell/page_registry.h"
+#include "app/gui/assembly/page_registry.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "app/gui/shell/application_startup.h"
+#include "app/gui/assembly/application_startup.h"
 
 #include "app/database/database_manager.h"
 #include "app/core/errors.h"

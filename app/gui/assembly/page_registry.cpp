@@ -1,4 +1,4 @@
-#include "app/gui/shell/page_registry.h"
+#include "app/gui/assembly/page_registry.h"
 
 #include "app/gui/shell/placeholder_page.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
