@@ -1,6 +1,6 @@
 #include "app/database/database_manager.h"
 #include "app/core/errors.h"
-#include "app/gui/shell/application_startup.h"
+#include "app/gui/assembly/application_startup.h"
 #include "support/gui/recording_dialog_provider.h"
 #include "support/core/scoped_environment.h"
 #include "support/core/test_environment.h"
