@@ -7,7 +7,7 @@
 #include "app/core/platform.h"
 #include "app/core/program_paths.h"
 #include "app/core/text_rules.h"
-#include "app/core/path_normalization_service.h"
+#include "app/shell/path_normalization_service.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

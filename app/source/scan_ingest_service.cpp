@@ -9,7 +9,7 @@
 #include "app/source/discovered_file_list.h"
 #include "app/source/file_scanner_service.h"
 #include "app/source/ordered_digest_pipeline.h"
-#include "app/core/path_normalization_service.h"
+#include "app/shell/path_normalization_service.h"
 
 #include <QSet>
 #include <QThread>

@@ -11,7 +11,7 @@
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/vorlaquinte_application.h"
 #include "app/playback/midi_player_service.h"
-#include "app/shell/startup_reconciliation_service.h"
+#include "app/source/startup_reconciliation_service.h"
 
 #include <QTimer>
 #include <algorithm>

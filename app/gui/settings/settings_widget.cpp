@@ -9,7 +9,7 @@
 #include "app/gui/widgets/context_help_button.h"
 #include "app/gui/widgets/no_wheel_boxes.h"
 #include "app/gui/widgets/status_banner_widget.h"
-#include "app/core/path_normalization_service.h"
+#include "app/shell/path_normalization_service.h"
 #include "app/playback/platform_capability_service.h"
 
 #include <QCheckBox>

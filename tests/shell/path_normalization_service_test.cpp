@@ -1,7 +1,7 @@
 #include "app/core/errors.h"
 #include "app/core/platform.h"
 #include "app/database/sql.h"
-#include "app/core/path_normalization_service.h"
+#include "app/shell/path_normalization_service.h"
 #include "support/core/test_environment.h"
 
 #include <QDir>

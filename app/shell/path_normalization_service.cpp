@@ -1,4 +1,4 @@
-#include "app/core/path_normalization_service.h"
+#include "app/shell/path_normalization_service.h"
 
 #include "app/core/errors.h"
 #include "app/core/path_text.h"

@@ -1,6 +1,6 @@
 #include "app/database/database_manager.h"
 #include "app/source/scan_ingest_service.h"
-#include "app/shell/startup_reconciliation_service.h"
+#include "app/source/startup_reconciliation_service.h"
 #include "support/core/test_environment.h"
 
 #include <QDir>

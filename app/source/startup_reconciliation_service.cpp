@@ -1,11 +1,11 @@
-#include "app/shell/startup_reconciliation_service.h"
+#include "app/source/startup_reconciliation_service.h"
 
 #include "app/core/errors.h"
 #include "app/core/number_text.h"
 #include "app/core/path_text.h"
 #include "app/core/text_rules.h"
 #include "app/source/file_scanner_service.h"
-#include "app/core/path_normalization_service.h"
+#include "app/shell/path_normalization_service.h"
 #include "app/source/scan_ingest_service.h"
 
 #include <cerrno>
