@@ -20,7 +20,7 @@ set(VQ_LAYERS
   gui/organizer
   gui/library
   gui/floppy
-  gui/maintenance
+  gui/settings
   gui/dashboard
   gui/assembly)
 
@@ -48,9 +48,9 @@ set(VQ_USES_gui/source ${VQ_PAGE_BASE})
 set(VQ_USES_gui/organizer ${VQ_PAGE_BASE})
 set(VQ_USES_gui/library ${VQ_PAGE_BASE})
 set(VQ_USES_gui/floppy ${VQ_PAGE_BASE})
-set(VQ_USES_gui/maintenance ${VQ_PAGE_BASE})
+set(VQ_USES_gui/settings ${VQ_PAGE_BASE})
 set(VQ_USES_gui/dashboard ${VQ_PAGE_BASE})
 # Where the application is assembled: start-up, the page registry and the callbacks between
 # engines.
 set(VQ_USES_gui/assembly ${VQ_PAGE_BASE} gui/source gui/organizer gui/library gui/floppy
-    gui/maintenance gui/dashboard)
+    gui/settings gui/dashboard)

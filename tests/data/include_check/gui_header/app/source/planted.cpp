@@ -1,0 +1,3 @@
+#include "app/source/planted.h"
+
+#include <QtWidgets/QWidget>

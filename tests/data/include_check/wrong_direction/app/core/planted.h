@@ -1,0 +1,3 @@
+#pragma once
+
+#include "app/gui/widgets/row_table_model.h"
