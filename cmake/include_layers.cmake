@@ -37,7 +37,7 @@ set(VQ_USES_playback core database shell)
 set(VQ_USES_organizer core database shell source musicbrainz)
 set(VQ_USES_library core database shell source musicbrainz playback organizer)
 set(VQ_USES_floppy core database shell source organizer library)
-set(VQ_USES_maintenance core database shell source musicbrainz organizer library)
+set(VQ_USES_maintenance core database shell source musicbrainz playback organizer library)
 set(VQ_USES_dashboard core database shell source musicbrainz playback organizer library floppy
     maintenance)
 set(VQ_USES_gui/theme core shell)
