@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+// The artist and title the user typed for one indexed source file. This service is the only
+// writer of manual_metadata_corrections: at most one ACTIVE row per file, rows are never deleted,
+// a removed correction turns INACTIVE for good. Expected refusals come back as results; database
+// errors are thrown with the unit of work rolled back.
+namespace vq {
+
+class DatabaseManager;
+
+inline constexpr int MAX_MANUAL_TEXT_LENGTH = 255;
+inline constexpr QLatin1StringView CORRECTION_ACTIVE{"ACTIVE"};
+inline constexpr QLatin1StringView CORRECTION_INACTIVE{"INACTIVE"};
+
+struct ManualMetadataResult {
+    bool success = false;
+    QString message;
+    QString correction_id;
+    QString file_id;
+
+    bool operator==(const ManualMetadataResult&) const = default;
+};
+
+struct ManualArtistTitle {
+    QString artist;
+    QString title;
+};
+
+// Trimmed, every inner run of white space one blank.
+QString clean_manual_text(const QString& text);
+
+// The cleaned pair; throws ValueError with the first failing validation message.
+ManualArtistTitle validate_manual_artist_title(const QString& manual_artist,
+                                               const QString& manual_title);
+
+class ManualCorrectionsService {
+public:
+    explicit ManualCorrectionsService(DatabaseManager& database) : database_(database) {}
+
+    // File maps: id, filename, file_path, extension, file_size_bytes, file_hash. Exact matches.
+    std::optional<QVariantMap> get_file_by_path(const QString& file_path);
+    std::optional<QVariantMap> get_file_by_id(const QString& file_id);
+    // Every column of the file's ACTIVE row.
+    std::optional<QVariantMap> get_active_manual_correction_by_file_id(const QString& file_id);
+
+    ManualMetadataResult save_manual_correction_for_file_id(
+        const QString& file_id, const QString& manual_artist, const QString& manual_title,
+        const std::optional<QString>& manual_notes = {}, bool verified_by_user = true);
+    ManualMetadataResult save_manual_correction_for_path(
+        const QString& file_path, const QString& manual_artist, const QString& manual_title,
+        const std::optional<QString>& manual_notes = {}, bool verified_by_user = true);
+    ManualMetadataResult deactivate_manual_correction_for_file_id(const QString& file_id);
+
+private:
+    ManualMetadataResult save_for_file(const QVariantMap& file, const QString& manual_artist,
+                                       const QString& manual_title,
+                                       const std::optional<QString>& manual_notes,
+                                       bool verified_by_user);
+
+    DatabaseManager& database_;
+};
+
+} // namespace vq
