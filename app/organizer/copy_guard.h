@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/organizer/organizer_vocabulary.h"
+
 #include <QLatin1StringView>
 #include <QString>
 #include <QVariantMap>
@@ -13,10 +15,6 @@
 namespace vq {
 
 class DatabaseManager;
-
-inline constexpr QLatin1StringView ACTION_STATUS_COPIED{"COPIED"};
-inline constexpr QLatin1StringView ACTION_STATUS_SOURCE_ARCHIVED{"SOURCE_ARCHIVED"};
-inline constexpr QLatin1StringView ACTION_MODE_COPY{"COPY"};
 
 inline constexpr QLatin1StringView COPY_VERIFIED{"VERIFIED"};
 inline constexpr QLatin1StringView COPY_MISSING_TARGET_PATH{"MISSING_TARGET_PATH"};

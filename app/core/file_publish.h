@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Publishing a finished file under its final name without ever replacing what is there.
+namespace vq {
+
+// Renames `from` to `to` unless `to` exists: FileExistsError then, and `from` stays. Where the
+// file system has no such rename, links `to` and then removes `from`. Raises the OSError family.
+void rename_no_replace(const QString& from, const QString& to);
+
+// Makes the entries of `folder` durable (a rename or a new file in it). Failures are ignored:
+// the entries themselves are in place either way.
+void sync_folder(const QString& folder);
+
+} // namespace vq

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+// Executes the planned COPY actions of a job: each source is checked against its plan, copied
+// under a temporary name, proven by its digest and only then published, never over anything.
+namespace vq {
+
+class DatabaseManager;
+
+// Called with the action id after a copy is recorded (the genre cache); its failures are
+// ignored.
+using AfterCopyHook = std::function<void(const QString& action_id)>;
+
+// The map job_id, copied_count, failed_count, skipped_count, status. A database error outside
+// the per-action steps ends the run with that error; finished actions stay recorded.
+QVariantMap execute_planned_copy_actions(DatabaseManager& database, const QString& job_id,
+                                         const AfterCopyHook& after_copy = {});
+
+} // namespace vq

@@ -1,0 +1,71 @@
+#include "app/organizer/copy_job_queries.h"
+
+#include "app/database/database_manager.h"
+
+namespace vq {
+
+namespace {
+
+// Times have whole seconds: of jobs changed in the same second the later written wins.
+const QString LATEST_JOB = QStringLiteral(
+    "SELECT j.id, j.mode, j.status, j.organized_root, j.planned_count, j.executed_count, "
+    "j.failed_count, j.skipped_count, j.updated_at, "
+    "count(a.id) AS action_count, "
+    "sum(a.status = 'PLANNED') AS planned_action_count, "
+    "sum(a.status = 'COPIED') AS copied_action_count, "
+    "sum(a.status = 'FAILED') AS failed_action_count, "
+    "sum(a.status = 'SKIPPED') AS skipped_action_count "
+    "FROM library_organizer_jobs j JOIN library_organizer_actions a "
+    "ON a.job_id = j.id AND a.action_mode = 'COPY' "
+    "GROUP BY j.id ORDER BY j.updated_at DESC, j.rowid DESC LIMIT 1");
+
+// Jobs that never executed and own no action any more; a job that still owns a COPIED,
+// SKIPPED or FAILED action (an interrupted execution leaves it PLANNED) stays with them.
+const QString DELETE_EMPTY_JOBS = QStringLiteral(
+    "DELETE FROM library_organizer_jobs WHERE status IN ('PLANNED', 'NO_CANDIDATES', "
+    "'PLANNING') AND (:job_id IS NULL OR id = :job_id) AND NOT EXISTS (SELECT 1 FROM "
+    "library_organizer_actions a WHERE a.job_id = library_organizer_jobs.id)");
+
+} // namespace
+
+std::vector<QVariantMap> get_job_actions(DatabaseManager& database, const QString& job_id,
+                                         int limit) {
+    const SqlRows rows = database.session_scope([&](Session& session) {
+        return session.execute(
+            QStringLiteral("SELECT job_id, status, action_mode, source_filename, source_path, "
+                           "detected_artist, detected_title, detection_source, "
+                           "confidence_score, target_path, collision_strategy FROM "
+                           "library_organizer_actions WHERE job_id = :job_id "
+                           "ORDER BY target_path LIMIT :limit"),
+            {{QStringLiteral("job_id"), job_id}, {QStringLiteral("limit"), limit}});
+    });
+    std::vector<QVariantMap> actions;
+    actions.reserve(rows.size());
+    for (const SqlRow& row : rows)
+        actions.push_back(row.to_map());
+    return actions;
+}
+
+std::optional<QVariantMap> get_latest_library_organizer_job(DatabaseManager& database) {
+    const auto row =
+        database.session_scope([](Session& session) { return session.fetch_one(LATEST_JOB); });
+    if (!row)
+        return std::nullopt;
+    return row->to_map();
+}
+
+int clear_planned_organizer_records(DatabaseManager& database,
+                                    const std::optional<QString>& job_id) {
+    const QVariant job = job_id && !job_id->isEmpty() ? QVariant(*job_id) : QVariant();
+    const SqlParams params{{QStringLiteral("job_id"), job}};
+    return database.session_scope([&](Session& session) {
+        const int removed = session.run(
+            QStringLiteral("DELETE FROM library_organizer_actions WHERE status = 'PLANNED' AND "
+                           "(:job_id IS NULL OR job_id = :job_id)"),
+            params);
+        session.run(DELETE_EMPTY_JOBS, params);
+        return removed;
+    });
+}
+
+} // namespace vq

@@ -1,0 +1,185 @@
+#include "app/organizer/manual_copy_planner.h"
+
+#include "app/core/errors.h"
+#include "app/core/path_text.h"
+#include "app/core/program_paths.h"
+#include "app/core/text_rules.h"
+#include "app/database/database_manager.h"
+#include "app/organizer/copy_guard.h"
+#include "app/organizer/manual_name_rules.h"
+#include "app/organizer/organizer_vocabulary.h"
+#include "app/organizer/target_path.h"
+
+#include <QFileInfo>
+#include <map>
+
+namespace vq {
+
+namespace {
+
+const double MANUAL_CONFIDENCE = 1.0;
+
+// Files whose copy is already made come last, so that older corrections are still reached
+// once many newer ones have been copied (corrections stay ACTIVE after their copy).
+const QString CANDIDATES = QStringLiteral(
+    "SELECT f.id, f.filename, f.file_path, f.extension, f.file_size_bytes, f.file_hash, "
+    "c.manual_artist, c.manual_title FROM files f "
+    "JOIN manual_metadata_corrections c ON c.file_id = f.id "
+    "WHERE c.status = 'ACTIVE' AND c.verified_by_user = 1 "
+    "AND lower(f.extension) IN ('.mid', '.midi', '.kar') "
+    "AND NOT EXISTS (SELECT 1 FROM library_organizer_actions a WHERE a.file_id = f.id "
+    "AND a.status IN ('PLANNED', 'MOVED', 'SOURCE_ARCHIVED', 'SOURCE_DELETED')) "
+    "ORDER BY EXISTS (SELECT 1 FROM library_organizer_actions a WHERE a.file_id = f.id "
+    "AND a.action_mode = 'COPY' AND a.status IN ('COPIED', 'SOURCE_ARCHIVED')), "
+    "c.updated_at DESC LIMIT :limit");
+
+struct Walk {
+    OrganizerPlanResult result;
+    std::map<QString, int> skip_reasons;
+    QSet<QString> used_targets;
+
+    void skip(const QString& reason) {
+        ++result.skipped_count;
+        ++skip_reasons[reason];
+    }
+    void fail(const QString& reason) {
+        ++result.failed_count;
+        ++skip_reasons[reason];
+    }
+};
+
+QString default_root() {
+    return path_join(program_folder(), QStringLiteral("exports/organized_library"));
+}
+
+bool exists_at(const QString& path) {
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+// The reason to pass a candidate over, or none to plan it.
+std::optional<QString> skip_reason(CopyGuard& guard, const SqlRow& file, const QString& artist,
+                                   const QString& title, double threshold) {
+    const QString file_id = file[QStringLiteral("id")].toString();
+    const QString path = file[QStringLiteral("file_path")].toString();
+    if (guard.has_verified_organized_copy(file_id, path))
+        return QStringLiteral("already_copied_verified");
+    if (artist.isEmpty() || title.isEmpty() || is_suspicious_manual_name(artist) ||
+        is_suspicious_manual_name(title))
+        return QStringLiteral("not_resolved");
+    if (MANUAL_CONFIDENCE < threshold)
+        return QStringLiteral("below_confidence_threshold");
+    if (!exists_at(path))
+        return QStringLiteral("source_missing");
+    return std::nullopt;
+}
+
+QVariantMap action_fields(const SqlRow& file, const QString& mode, const QString& root,
+                          const QString& artist, const QString& title, const TargetChoice& target) {
+    return {
+        {QStringLiteral("file_id"), file[QStringLiteral("id")]},
+        {QStringLiteral("action_mode"), mode},
+        {QStringLiteral("source_path"), file[QStringLiteral("file_path")]},
+        {QStringLiteral("source_filename"), file[QStringLiteral("filename")]},
+        {QStringLiteral("source_extension"), file[QStringLiteral("extension")]},
+        {QStringLiteral("source_size_bytes"), file[QStringLiteral("file_size_bytes")]},
+        {QStringLiteral("source_hash"), file[QStringLiteral("file_hash")]},
+        {QStringLiteral("detected_artist"), artist},
+        {QStringLiteral("detected_title"), title},
+        {QStringLiteral("detection_source"), QString(DETECTION_MANUAL_USER_VERIFIED)},
+        {QStringLiteral("confidence_score"), MANUAL_CONFIDENCE},
+        {QStringLiteral("confidence_reason"),
+         QStringLiteral("User saved an ACTIVE manual metadata correction in File Detail.")},
+        {QStringLiteral("organized_root"), root},
+        {QStringLiteral("target_artist_dir"), path_name(path_parent(target.target_path))},
+        {QStringLiteral("target_filename"), path_name(target.target_path)},
+        {QStringLiteral("target_path"), target.target_path},
+        {QStringLiteral("collision_strategy"), target.collision_strategy},
+        {QStringLiteral("collision_original_target_path"),
+         target.unnumbered_path ? QVariant(*target.unnumbered_path) : QVariant()},
+        {QStringLiteral("target_exists_before"), exists_at(target.target_path) ? 1 : 0},
+    };
+}
+
+Json summary_of(const Walk& walk, const ManualPlanRequest& request, const QString& mode,
+                const QString& root) {
+    Json reasons = Json::object();
+    for (const auto& [reason, count] : walk.skip_reasons)
+        reasons[ss(reason)] = count;
+    return {{"planned_count", walk.result.planned_count},
+            {"skipped_count", walk.result.skipped_count},
+            {"failed_count", walk.result.failed_count},
+            {"skip_reasons", reasons},
+            {"mode", ss(mode)},
+            {"organized_root", ss(root)},
+            {"confidence_threshold", request.confidence_threshold},
+            {"dry_run", request.dry_run},
+            {"max_files", request.max_files},
+            {"max_scan_rows", request.max_scan_rows},
+            {"resolver_mode", "manual_user_verified_only"}};
+}
+
+} // namespace
+
+OrganizerPlanResult plan_library_organizer_job(DatabaseManager& database,
+                                               const ManualPlanRequest& request) {
+    if (request.max_files <= 0)
+        raise_error("ValueError", QStringLiteral("max_files must be greater than zero."));
+    const QString mode = to_upper(request.mode);
+    if (mode != ACTION_MODE_COPY && mode != ACTION_MODE_MOVE)
+        raise_error("ValueError", QStringLiteral("mode must be COPY or MOVE."));
+    const QString root = organized_root_text(request.organized_root.value_or(default_root()));
+
+    Walk walk;
+    walk.result.organized_root = root;
+    walk.result.max_files = request.max_files;
+    walk.result.job_id = database.session_scope([&](Session& session) {
+        return insert_copy_job(session, {mode, root, request.max_files,
+                                         request.confidence_threshold, request.dry_run, true});
+    });
+    const SqlRows candidates = database.session_scope([&](Session& session) {
+        return session.execute(CANDIDATES, {{QStringLiteral("limit"), request.max_scan_rows}});
+    });
+
+    CopyGuard guard(database);
+    for (const SqlRow& file : candidates) {
+        if (walk.result.planned_count >= request.max_files)
+            break;
+        try {
+            const QString artist =
+                clean_manual_name(file[QStringLiteral("manual_artist")].toString());
+            const QString title =
+                clean_manual_name(file[QStringLiteral("manual_title")].toString());
+            if (const auto reason =
+                    skip_reason(guard, file, artist, title, request.confidence_threshold)) {
+                walk.skip(*reason);
+                continue;
+            }
+            const TargetChoice target =
+                make_target_path(root, artist, title, file[QStringLiteral("extension")].toString(),
+                                 walk.used_targets);
+            database.session_scope([&](Session& session) {
+                insert_planned_action(session, walk.result.job_id,
+                                      action_fields(file, mode, root, artist, title, target));
+            });
+            ++walk.result.planned_count;
+        } catch (const std::exception& e) {
+            walk.fail(QStringLiteral("error:") + qs(error_kind(e)));
+        }
+    }
+    database.session_scope([&](Session& session) {
+        finish_copy_job_planning(session, walk.result.job_id, walk.result,
+                                 summary_of(walk, request, mode, root));
+    });
+    return walk.result;
+}
+
+int get_active_manual_correction_count(DatabaseManager& database) {
+    return database.session_scope([](Session& session) {
+        return session
+            .scalar(QStringLiteral("SELECT count(*) FROM manual_metadata_corrections "
+                                   "WHERE status = 'ACTIVE' AND verified_by_user = 1"))
+            .toInt();
+    });
+}
+
+} // namespace vq

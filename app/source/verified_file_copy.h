@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// Copies of the user's files that are proven before they get their final name: written under a
+// temporary name in the final folder, synced, read back for their digest, and only then
+// published without replacing anything.
+namespace vq {
+
+// Temporary copies are named ".vq-copy-<process id>-<random>.part": hidden, with no suffix any
+// scan takes, and telling which process wrote them.
+inline constexpr QLatin1StringView STAGED_COPY_PREFIX{".vq-copy-"};
+inline constexpr QLatin1StringView STAGED_COPY_SUFFIX{".part"};
+
+class StagedCopy {
+public:
+    // Creates the final name's missing parent folders and copies the source's bytes with its
+    // permission bits and times into a new temporary file there, synced to disk. Raises the
+    // OSError family (the source missing, the disk full, the folder read-only).
+    StagedCopy(const QString& source_path, const QString& final_path);
+    // Removes the temporary file unless it was published.
+    ~StagedCopy();
+    StagedCopy(const StagedCopy&) = delete;
+    StagedCopy& operator=(const StagedCopy&) = delete;
+
+    const QString& temporary_path() const { return temporary_path_; }
+    qint64 size() const { return size_; }
+    // The BLAKE3 digest of the temporary file as read back.
+    QString read_back_digest() const;
+    // Gives the copy its final name unless that name is taken (FileExistsError), then syncs
+    // the folder.
+    void publish();
+
+private:
+    QString final_path_;
+    QString temporary_path_;
+    qint64 size_ = 0;
+    bool published_ = false;
+};
+
+// Removes the temporary copies in `folder` whose process no longer runs (a killed run).
+void remove_abandoned_staged_copies(const QString& folder);
+
+} // namespace vq
