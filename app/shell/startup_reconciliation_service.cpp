@@ -2,10 +2,11 @@
 
 #include "app/core/errors.h"
 #include "app/core/number_text.h"
+#include "app/core/path_normalization_service.h"
 #include "app/core/path_text.h"
 #include "app/core/text_rules.h"
+#include "app/shell/settings_keys.h"
 #include "app/source/file_scanner_service.h"
-#include "app/core/path_normalization_service.h"
 #include "app/source/scan_ingest_service.h"
 
 #include <cerrno>
@@ -24,11 +25,6 @@ QString errno_text(int err, const QByteArray& path) {
     return QStringLiteral("[Errno %1] %2: '%3'")
         .arg(err)
         .arg(QString::fromLocal8Bit(std::strerror(err)), QString::fromUtf8(path));
-}
-
-QString setting_text(const Json& settings, const char* key) {
-    return settings.is_object() && settings.contains(key) ? json_value_text(settings.at(key))
-                                                          : QString();
 }
 
 bool supported_name(const char* name) {
@@ -242,13 +238,14 @@ QString format_folder_probe_for_user(const StartupFolderProbe& probe) {
 
 StartupReconciliationSummary get_startup_reconciliation_summary(const Json& settings) {
     StartupReconciliationSummary s;
-    s.source_folder = probe_midi_folder(setting_text(settings, "midi_source_root"));
-    s.organized_folder = probe_midi_folder(setting_text(settings, "organized_library_output_root"));
+    s.source_folder = probe_midi_folder(setting_text(settings, MIDI_SOURCE_ROOT_KEY));
+    s.organized_folder =
+        probe_midi_folder(setting_text(settings, ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY));
     s.generated_files_folder =
-        probe_midi_folder(setting_text(settings, "generated_files_root"),
+        probe_midi_folder(setting_text(settings, GENERATED_FILES_ROOT_KEY),
                           SECONDARY_MIDI_COUNT_LIMIT, SECONDARY_ENTRY_SCAN_LIMIT);
     s.midi_archive_folder =
-        probe_midi_folder(setting_text(settings, "midi_archive_root"), SECONDARY_MIDI_COUNT_LIMIT,
+        probe_midi_folder(setting_text(settings, MIDI_ARCHIVE_ROOT_KEY), SECONDARY_MIDI_COUNT_LIMIT,
                           SECONDARY_ENTRY_SCAN_LIMIT);
     s.source_indexed_count = count_indexed_source_files(s.source_folder);
     s.source_physical_display = format_folder_probe_for_user(s.source_folder);
