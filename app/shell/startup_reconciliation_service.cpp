@@ -153,11 +153,11 @@ QString derive_overall(const StartupReconciliationSummary& s) {
     return QStringLiteral("ready");
 }
 
-qint64 count_indexed_source_files(const StartupFolderProbe& probe) {
+qint64 count_indexed_source_files(DatabaseManager& database, const StartupFolderProbe& probe) {
     if (!probe.configured || !probe.exists || !probe.is_directory)
         return 0;
     try {
-        return ScanIngestService::count_indexed_files_for_directory(
+        return ScanIngestService(database).count_indexed_files_for_directory(
             expand_user(probe.normalized_path));
     } catch (const std::exception&) {
         return 0;
@@ -236,7 +236,8 @@ QString format_folder_probe_for_user(const StartupFolderProbe& probe) {
     return QStringLiteral("No MIDI/KAR detected");
 }
 
-StartupReconciliationSummary get_startup_reconciliation_summary(const Json& settings) {
+StartupReconciliationSummary get_startup_reconciliation_summary(DatabaseManager& database,
+                                                                const Json& settings) {
     StartupReconciliationSummary s;
     s.source_folder = probe_midi_folder(setting_text(settings, MIDI_SOURCE_ROOT_KEY));
     s.organized_folder =
@@ -247,7 +248,7 @@ StartupReconciliationSummary get_startup_reconciliation_summary(const Json& sett
     s.midi_archive_folder =
         probe_midi_folder(setting_text(settings, MIDI_ARCHIVE_ROOT_KEY), SECONDARY_MIDI_COUNT_LIMIT,
                           SECONDARY_ENTRY_SCAN_LIMIT);
-    s.source_indexed_count = count_indexed_source_files(s.source_folder);
+    s.source_indexed_count = count_indexed_source_files(database, s.source_folder);
     s.source_physical_display = format_folder_probe_for_user(s.source_folder);
     std::tie(s.source_index_status, s.source_index_display) =
         source_index_state(s.source_folder, s.source_indexed_count);

@@ -150,7 +150,8 @@ void StartupSequence::check_configured_folders(QApplication& application) {
     set_stage(application, QStringLiteral("Checking configured library folders..."));
     QString result;
     try {
-        result = summarize_startup_check_for_splash(get_startup_reconciliation_summary(settings_));
+        result = summarize_startup_check_for_splash(
+            get_startup_reconciliation_summary(database_manager(), settings_));
     } catch (const std::exception& e) {
         log_startup_note(QStringLiteral("startup reconciliation checks failed; startup will "
                                         "continue: ") +
