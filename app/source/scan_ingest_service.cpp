@@ -4,7 +4,7 @@
 #include "app/core/path_normalization_service.h"
 #include "app/core/stop_token.h"
 #include "app/core/time_text.h"
-#include "app/database/constants.h"
+#include "app/database/enrichment_status.h"
 #include "app/database/core_records.h"
 #include "app/database/database_manager.h"
 #include "app/database/record_base.h"

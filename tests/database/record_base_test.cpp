@@ -1,4 +1,4 @@
-#include "app/database/constants.h"
+#include "app/database/enrichment_status.h"
 #include "app/database/database_manager.h"
 #include "app/core/errors.h"
 #include "app/core/time_text.h"
