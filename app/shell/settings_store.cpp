@@ -54,7 +54,8 @@ QString expanded_folder(const QString& text) {
     return expand_user(with_uniform_separators(text));
 }
 
-// The program's own files (a bundled build unpacks them below "_internal").
+// A text inside the program's own files: below a folder named _internal, in any case and with
+// either separator. Such texts never name a folder of the user's.
 bool is_inside_bundle(const QString& text) {
     const QString folded = to_lower(QString(text).replace(u'\\', u'/'));
     return folded.contains(QStringLiteral("/_internal/")) ||
