@@ -116,7 +116,7 @@ HttpResponse QtHttpTransport::get(const HttpRequest& request) {
         QStringLiteral("the request to %1 was stopped").arg(request.url.toDisplayString()));
     QNetworkAccessManager manager;
     // The time-out covers the whole exchange, redirects included.
-    const QDeadlineTimer deadline(request.timeout_ms);
+    const QDeadlineTimer deadline(request.timeout_ms, Qt::PreciseTimer);
     QUrl url = request.url;
     for (int redirects = 0;; ++redirects) {
         const Exchange exchange = run_exchange(manager, request, url, deadline);
