@@ -1,9 +1,9 @@
 // Insert rate of `files` rows on their own: ROWS synthetic rows (default 100000) written by the
 // record layer in one unit of work, as the ingest writes them, into a new database below DATA_ROOT.
-#include "app/database/constants.h"
-#include "app/database/database_manager.h"
 #include "app/core/time_text.h"
 #include "app/database/core_records.h"
+#include "app/database/database_manager.h"
+#include "app/database/enrichment_status.h"
 #include "app/database/record_base.h"
 
 #include <QCoreApplication>

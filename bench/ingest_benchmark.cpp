@@ -1,9 +1,9 @@
 // Ingests SOURCE_FOLDER into the database below DATA_ROOT through the real worker on its own
 // thread and prints the figures; the last line is "ingest: N files, T s".
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
-#include "app/source/source_ingest_worker.h"
 #include "app/core/worker_thread.h"
+#include "app/database/database_manager.h"
+#include "app/source/source_ingest_worker.h"
 #include "peak_memory.h"
 
 #include <QCoreApplication>
@@ -19,10 +19,11 @@ int main(int argc, char** argv) {
     }
     qputenv("VORLAQUINTE_APP_DATA_ROOT", argv[2]);
     QCoreApplication app(argc, argv);
-    vq::database_manager().initialize_database();
+    vq::DatabaseManager& database = vq::database_manager();
+    database.initialize_database();
 
     const QString root = QString::fromLocal8Bit(argv[1]);
-    auto* worker = new vq::SourceIngestWorker(root);
+    auto* worker = new vq::SourceIngestWorker(database, root);
     QVariantMap result;
     QString failure;
     QElapsedTimer timer;

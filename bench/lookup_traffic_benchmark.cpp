@@ -3,9 +3,9 @@
 // 127.0.0.1 with a real database: requests per file, lookups answered by the caches and the
 // requests they saved (what the same run would send without caches). Every request waits for
 // the 1.1 s spacing, so a run takes a few minutes. Prints its figures; run by hand.
-#include "app/database/database_manager.h"
 #include "app/core/json_text.h"
 #include "app/core/path_text.h"
+#include "app/database/database_manager.h"
 #include "app/musicbrainz/hypothesis_evaluation.h"
 #include "app/musicbrainz/hypothesis_parser.h"
 #include "app/musicbrainz/musicbrainz_rate_limit.h"
@@ -108,10 +108,10 @@ public:
     CountingLookups(vq::MusicBrainzLookups& inner, const vq::test::MusicBrainzStandIn& stand_in)
         : inner_(inner), stand_in_(stand_in) {}
 
-    vq::MusicBrainzArtistLookupResult lookup_artist(const QString& artist_name,
-                                                    bool force_refresh) override {
+    vq::MusicBrainzArtistLookupResult lookup_artist(const QString& artist_name, bool force_refresh,
+                                                    const std::stop_token& stop) override {
         const size_t before = stand_in_.requests().size();
-        auto result = inner_.lookup_artist(artist_name, force_refresh);
+        auto result = inner_.lookup_artist(artist_name, force_refresh, stop);
         note(u"artist "_s + result.normalized_query_artist, result.from_cache, result.status,
              before);
         return result;
@@ -120,11 +120,11 @@ public:
     vq::MusicBrainzRecordingLookupResult
     lookup_recording_title(const QString& artist_name, const QString& title,
                            const std::optional<QString>& musicbrainz_artist_id,
-                           const std::optional<QString>& matched_artist_name,
-                           bool force_refresh) override {
+                           const std::optional<QString>& matched_artist_name, bool force_refresh,
+                           const std::stop_token& stop) override {
         const size_t before = stand_in_.requests().size();
         auto result = inner_.lookup_recording_title(artist_name, title, musicbrainz_artist_id,
-                                                    matched_artist_name, force_refresh);
+                                                    matched_artist_name, force_refresh, stop);
         note(u"recording "_s + result.normalized_lookup_key, result.from_cache, result.status,
              before);
         return result;

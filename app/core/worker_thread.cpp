@@ -1,37 +1,46 @@
 #include "app/core/worker_thread.h"
 
-#include <QList>
 #include <QPointer>
+#include <algorithm>
+#include <vector>
 
 namespace vq {
 
 namespace {
-QList<QPointer<QThread>>& running_threads() {
-    static QList<QPointer<QThread>> threads;
-    return threads;
+
+struct RunningWorker {
+    QPointer<QThread> thread;
+    std::stop_source stop;
+};
+
+std::vector<RunningWorker>& running_workers() {
+    static std::vector<RunningWorker> workers;
+    return workers;
 }
+
 } // namespace
 
-void detail::register_worker_thread(QThread* thread) {
-    running_threads().removeAll(nullptr);
-    running_threads().append(thread);
+void detail::register_worker_thread(QThread* thread, std::stop_source stop) {
+    std::erase_if(running_workers(), [](const RunningWorker& worker) { return !worker.thread; });
+    running_workers().push_back({thread, std::move(stop)});
 }
 
 void stop_running_worker_threads() {
-    const QList<QPointer<QThread>> threads = running_threads();
-    for (const QPointer<QThread>& thread : threads) {
-        if (!thread)
+    const std::vector<RunningWorker> workers = std::move(running_workers());
+    running_workers().clear();
+    for (const RunningWorker& worker : workers) {
+        worker.stop.request_stop();
+        if (!worker.thread)
             continue;
-        thread->requestInterruption();
+        worker.thread->requestInterruption();
         // The worker's own quit request is queued to this (waiting) thread and would never
         // arrive; quitting here ends the thread's loop as soon as the worker returns.
-        thread->quit();
+        worker.thread->quit();
     }
-    for (const QPointer<QThread>& thread : threads) {
-        if (thread)
-            thread->wait();
+    for (const RunningWorker& worker : workers) {
+        if (worker.thread)
+            worker.thread->wait();
     }
-    running_threads().clear();
 }
 
 } // namespace vq

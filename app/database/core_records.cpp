@@ -1,6 +1,6 @@
 #include "app/database/core_records.h"
 
-#include "app/database/constants.h"
+#include "app/database/enrichment_status.h"
 
 #include <initializer_list>
 

@@ -81,7 +81,8 @@ private:
 
 bool is_writing_statement(const QString& sql);
 
-// The process-wide manager, created on first use from the program folder.
+// The process-wide manager, created on first use from the program folder. Only the place where
+// the application is assembled (and test fixtures) reach it; services take a DatabaseManager&.
 DatabaseManager& database_manager();
 // Tests install a manager of their own (or reset to none with nullptr).
 void set_database_manager_for_tests(std::unique_ptr<DatabaseManager> manager);

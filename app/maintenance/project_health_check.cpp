@@ -10,6 +10,7 @@
 #include "app/maintenance/database_health.h"
 #include "app/playback/fluidsynth_launcher.h"
 #include "app/shell/language_file_service.h"
+#include "app/shell/settings_keys.h"
 #include "app/shell/settings_store.h"
 
 #include <QFileInfo>
@@ -64,7 +65,7 @@ void check_database(std::vector<HealthFinding>& findings) {
 
 void check_playback(std::vector<HealthFinding>& findings) {
     const Json settings = load_settings();
-    const QString soundfont = strip(json_value_text(settings.value("soundfont_path", Json())));
+    const QString soundfont = strip(setting_text(settings, SOUNDFONT_PATH_KEY));
     if (soundfont.isEmpty())
         findings.push_back({false, QStringLiteral("SoundFont"),
                             QStringLiteral("none chosen; choose a SoundFont file in Settings")});

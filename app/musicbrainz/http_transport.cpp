@@ -1,6 +1,7 @@
 #include "app/musicbrainz/http_transport.h"
 
 #include "app/core/errors.h"
+#include "app/core/stop_token.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -42,9 +43,11 @@ Exchange run_exchange(QNetworkAccessManager& manager, const HttpRequest& request
     network_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                  QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager.get(network_request);
+    reply->setReadBufferSize(HttpTransport::READ_BUFFER_BYTES);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     Exchange exchange;
     std::optional<Error> abort;
     auto end_with = [&](const char* kind, const QString& message) {
@@ -72,8 +75,20 @@ Exchange run_exchange(QNetworkAccessManager& manager, const HttpRequest& request
             end_with("ValueError", too_large);
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The stop may come from any thread; the loop's own thread aborts the reply. Declared after
+    // the loop, so no stop reaches a loop that is gone.
+    const std::stop_callback stop_watch(request.stop, [&] {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                end_with("InterruptedError",
+                         QStringLiteral("the request to %1 was stopped").arg(shown(url)));
+            },
+            Qt::QueuedConnection);
+    });
 
-    timer.start(std::chrono::milliseconds(deadline.remainingTime()));
+    // Rounded up, so the time-out never comes before the deadline.
+    timer.start(std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
@@ -96,9 +111,12 @@ Exchange run_exchange(QNetworkAccessManager& manager, const HttpRequest& request
 } // namespace
 
 HttpResponse QtHttpTransport::get(const HttpRequest& request) {
+    throw_if_stop_requested(
+        request.stop,
+        QStringLiteral("the request to %1 was stopped").arg(request.url.toDisplayString()));
     QNetworkAccessManager manager;
     // The time-out covers the whole exchange, redirects included.
-    const QDeadlineTimer deadline(request.timeout_ms);
+    const QDeadlineTimer deadline(request.timeout_ms, Qt::PreciseTimer);
     QUrl url = request.url;
     for (int redirects = 0;; ++redirects) {
         const Exchange exchange = run_exchange(manager, request, url, deadline);

@@ -228,10 +228,12 @@ choose_recording_lookup_result(const std::optional<MusicBrainzRecordingLookupRes
     return rank(candidate) > rank(*first) ? candidate : *first;
 }
 
-MusicBrainzRecordingLookupResult lookup_recording_title_with_variants(
-    MusicBrainzLookups& lookups, const QString& artist_name, const QString& title,
-    const std::optional<QString>& musicbrainz_artist_id,
-    const std::optional<QString>& matched_artist_name, bool force_refresh) {
+MusicBrainzRecordingLookupResult
+lookup_recording_title_with_variants(MusicBrainzLookups& lookups, const QString& artist_name,
+                                     const QString& title,
+                                     const std::optional<QString>& musicbrainz_artist_id,
+                                     const std::optional<QString>& matched_artist_name,
+                                     bool force_refresh, const std::stop_token& stop) {
     QStringList variants = generate_recording_title_lookup_variants(title);
     // A title without any usable variant is still asked once, so the lookup names it INVALID.
     if (variants.isEmpty())
@@ -239,7 +241,7 @@ MusicBrainzRecordingLookupResult lookup_recording_title_with_variants(
     std::optional<MusicBrainzRecordingLookupResult> kept;
     for (const QString& variant : variants) {
         MusicBrainzRecordingLookupResult result = lookups.lookup_recording_title(
-            artist_name, variant, musicbrainz_artist_id, matched_artist_name, force_refresh);
+            artist_name, variant, musicbrainz_artist_id, matched_artist_name, force_refresh, stop);
         if (result.status == LOOKUP_OK && result.match_status == MATCH_EXACT)
             return result;
         kept = choose_recording_lookup_result(kept, result);
@@ -260,7 +262,8 @@ QString choose_title_candidate_after_recording_lookup(
 }
 
 HypothesisEvaluation evaluate_hypothesis(MusicBrainzLookups& lookups,
-                                         const FilenameHypothesis& hypothesis, bool force_refresh) {
+                                         const FilenameHypothesis& hypothesis, bool force_refresh,
+                                         const std::stop_token& stop) {
     HypothesisEvaluation evaluation;
     evaluation.direction = hypothesis.direction;
     evaluation.artist_candidate = hypothesis.artist_candidate;
@@ -268,7 +271,7 @@ HypothesisEvaluation evaluate_hypothesis(MusicBrainzLookups& lookups,
     if (hypothesis.direction == TITLE_ONLY) {
         const MusicBrainzRecordingLookupResult recording =
             lookup_recording_title_with_variants(lookups, QString(), hypothesis.title_candidate,
-                                                 std::nullopt, std::nullopt, force_refresh);
+                                                 std::nullopt, std::nullopt, force_refresh, stop);
         const HypothesisGrade grade = classify_title_only_hypothesis(recording);
         evaluation.title_candidate =
             choose_title_candidate_after_recording_lookup(hypothesis.title_candidate, recording);
@@ -286,12 +289,12 @@ HypothesisEvaluation evaluate_hypothesis(MusicBrainzLookups& lookups,
     }
 
     const MusicBrainzArtistLookupResult artist =
-        lookups.lookup_artist(hypothesis.artist_candidate, force_refresh);
+        lookups.lookup_artist(hypothesis.artist_candidate, force_refresh, stop);
     std::optional<MusicBrainzRecordingLookupResult> recording;
     if (should_look_up_title(hypothesis.direction, artist))
         recording = lookup_recording_title_with_variants(
             lookups, hypothesis.artist_candidate, hypothesis.title_candidate,
-            artist.musicbrainz_artist_id, artist.matched_artist_name, force_refresh);
+            artist.musicbrainz_artist_id, artist.matched_artist_name, force_refresh, stop);
     const HypothesisGrade grade = classify_hypothesis(hypothesis, artist, recording);
     evaluation.title_candidate =
         choose_title_candidate_after_recording_lookup(hypothesis.title_candidate, recording);

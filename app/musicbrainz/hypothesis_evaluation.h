@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -38,9 +39,11 @@ struct HypothesisGrade {
     bool operator==(const HypothesisGrade&) const = default;
 };
 
+// A stop of `stop` ends the evaluation with InterruptedError.
 HypothesisEvaluation evaluate_hypothesis(MusicBrainzLookups& lookups,
                                          const FilenameHypothesis& hypothesis,
-                                         bool force_refresh = false);
+                                         bool force_refresh = false,
+                                         const std::stop_token& stop = {});
 
 // Stands in for a direction the file has no evaluation of.
 HypothesisEvaluation empty_evaluation(const QString& direction);
@@ -63,10 +66,12 @@ QString strip_terminal_title_noise_for_lookup(const QString& title);
 void add_unique_text_variant(QStringList& variants, const QString& text);
 QStringList generate_recording_title_lookup_variants(const QString& title);
 
-MusicBrainzRecordingLookupResult lookup_recording_title_with_variants(
-    MusicBrainzLookups& lookups, const QString& artist_name, const QString& title,
-    const std::optional<QString>& musicbrainz_artist_id,
-    const std::optional<QString>& matched_artist_name, bool force_refresh);
+MusicBrainzRecordingLookupResult
+lookup_recording_title_with_variants(MusicBrainzLookups& lookups, const QString& artist_name,
+                                     const QString& title,
+                                     const std::optional<QString>& musicbrainz_artist_id,
+                                     const std::optional<QString>& matched_artist_name,
+                                     bool force_refresh, const std::stop_token& stop = {});
 // The better of two results: higher recording match rank, then higher confidence; `first` on ties.
 MusicBrainzRecordingLookupResult
 choose_recording_lookup_result(const std::optional<MusicBrainzRecordingLookupResult>& first,

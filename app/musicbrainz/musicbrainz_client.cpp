@@ -53,25 +53,27 @@ MusicBrainzClient::MusicBrainzClient(MusicBrainzConfig config, HttpTransport& tr
     : config_(std::move(config)), transport_(transport) {}
 
 Json MusicBrainzClient::musicbrainz_artist_search(const QString& artist_name, int limit,
-                                                  int timeout) {
-    return search("/ws/2/artist/", artist_search_query(artist_name, limit), timeout);
+                                                  int timeout, const std::stop_token& stop) {
+    return search("/ws/2/artist/", artist_search_query(artist_name, limit), timeout, stop);
 }
 
 Json MusicBrainzClient::musicbrainz_recording_search(
     const QString& artist_name, const QString& title,
-    const std::optional<QString>& musicbrainz_artist_id) {
+    const std::optional<QString>& musicbrainz_artist_id, const std::stop_token& stop) {
     return search("/ws/2/recording/",
                   recording_search_query(artist_name, title, musicbrainz_artist_id),
-                  RECORDING_SEARCH_TIMEOUT_SECONDS);
+                  RECORDING_SEARCH_TIMEOUT_SECONDS, stop);
 }
 
-Json MusicBrainzClient::search(const char* path, const QByteArray& query, int timeout_seconds) {
+Json MusicBrainzClient::search(const char* path, const QByteArray& query, int timeout_seconds,
+                               const std::stop_token& stop) {
     HttpRequest request;
     request.url =
         QUrl::fromEncoded(config_.service_root.toEncoded() + path + '?' + query, QUrl::StrictMode);
     request.headers = {{"User-Agent", config_.user_agent()}, {"Accept", "application/json"}};
     request.timeout_ms = timeout_seconds * 1000;
-    const SpacedRequest spaced;
+    request.stop = stop;
+    const SpacedRequest spaced(stop);
     return decode_search_answer(transport_.get(request).body);
 }
 

@@ -7,9 +7,11 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <stop_token>
 
 // The two searches of the MusicBrainz web service (version 2, JSON answers). Each request waits
-// for the process-wide spacing first and is sent once: a failure throws and is never retried.
+// for the process-wide spacing first and is sent once: a failure throws and is never retried. A
+// stop of the given token ends the wait or the request with InterruptedError.
 namespace vq {
 
 inline constexpr int ARTIST_SEARCH_LIMIT = 5;
@@ -32,14 +34,17 @@ public:
     MusicBrainzClient(MusicBrainzConfig config, HttpTransport& transport);
 
     Json musicbrainz_artist_search(const QString& artist_name, int limit = ARTIST_SEARCH_LIMIT,
-                                   int timeout = ARTIST_SEARCH_TIMEOUT_SECONDS);
+                                   int timeout = ARTIST_SEARCH_TIMEOUT_SECONDS,
+                                   const std::stop_token& stop = {});
     Json musicbrainz_recording_search(const QString& artist_name, const QString& title,
-                                      const std::optional<QString>& musicbrainz_artist_id = {});
+                                      const std::optional<QString>& musicbrainz_artist_id = {},
+                                      const std::stop_token& stop = {});
 
     const MusicBrainzConfig& config() const { return config_; }
 
 private:
-    Json search(const char* path, const QByteArray& query, int timeout_seconds);
+    Json search(const char* path, const QByteArray& query, int timeout_seconds,
+                const std::stop_token& stop);
 
     MusicBrainzConfig config_;
     HttpTransport& transport_;

@@ -44,7 +44,7 @@ QString checked_contact(const QString& text) {
 } // namespace
 
 QByteArray MusicBrainzConfig::user_agent() const {
-    return QByteArrayLiteral("KestrowynVorlaquinte/0.1 (") + contact.toUtf8() + ')';
+    return QByteArrayLiteral("KestrowynVorlaquinte/" VQ_APP_VERSION " (") + contact.toUtf8() + ')';
 }
 
 bool is_loopback_host(const QString& host) {

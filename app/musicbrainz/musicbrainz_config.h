@@ -18,7 +18,7 @@ struct MusicBrainzConfig {
     QUrl service_root; // scheme, host, optional port and path prefix; no trailing "/"
     QString contact;
 
-    // "KestrowynVorlaquinte/0.1 (<contact>)".
+    // "KestrowynVorlaquinte/<version> (<contact>)", the version of the CMake project (0.1).
     QByteArray user_agent() const;
 };
 

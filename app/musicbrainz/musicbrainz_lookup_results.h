@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <stop_token>
 
 // What one artist or recording lookup returns, and the lookups the evaluation calls.
 namespace vq {
@@ -48,17 +49,19 @@ struct MusicBrainzRecordingLookupResult {
 };
 
 // The two cached lookups of the MusicBrainz client. Failures of a request come back as ERROR
-// results; only database failures of the cache are thrown.
+// results; only database failures of the cache, and a stop of `stop` (InterruptedError, nothing
+// stored), are thrown.
 class MusicBrainzLookups {
 public:
     virtual ~MusicBrainzLookups() = default;
     virtual MusicBrainzArtistLookupResult lookup_artist(const QString& artist_name,
-                                                        bool force_refresh) = 0;
+                                                        bool force_refresh,
+                                                        const std::stop_token& stop = {}) = 0;
     virtual MusicBrainzRecordingLookupResult
     lookup_recording_title(const QString& artist_name, const QString& title,
                            const std::optional<QString>& musicbrainz_artist_id,
-                           const std::optional<QString>& matched_artist_name,
-                           bool force_refresh) = 0;
+                           const std::optional<QString>& matched_artist_name, bool force_refresh,
+                           const std::stop_token& stop = {}) = 0;
 };
 
 // The INVALID result of an artist text whose lookup form or compare key is empty; nullopt when

@@ -1,7 +1,7 @@
 #include "app/musicbrainz/musicbrainz_service.h"
 
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
+#include "app/database/database_manager.h"
 #include "app/musicbrainz/musicbrainz_text_rules.h"
 #include "app/musicbrainz/musicbrainz_vocabulary.h"
 
@@ -19,6 +19,13 @@ bool has_text(const std::optional<QString>& text) {
     return text && !text->isEmpty();
 }
 
+// A stop is the caller's decision, not an answer of the service: it is never stored.
+void rethrow_if_stopped(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e);
+        error && error->kind() == "InterruptedError")
+        throw *error;
+}
+
 } // namespace
 
 MusicBrainzService::MusicBrainzService(DatabaseManager& database)
@@ -28,10 +35,12 @@ MusicBrainzService::MusicBrainzService(DatabaseManager& database)
 MusicBrainzService::MusicBrainzService(DatabaseManager& database, HttpTransport& transport)
     : client_(load_musicbrainz_config(database.config()), transport), cache_(database) {}
 
-ArtistSearchOutcome MusicBrainzService::search_artist_with_variants(const QString& query_artist) {
+ArtistSearchOutcome MusicBrainzService::search_artist_with_variants(const QString& query_artist,
+                                                                    const std::stop_token& stop) {
     std::vector<ArtistAttempt> attempts;
     for (const QString& variant : generate_artist_query_variants(query_artist)) {
-        Json answer = client_.musicbrainz_artist_search(variant);
+        Json answer = client_.musicbrainz_artist_search(variant, ARTIST_SEARCH_LIMIT,
+                                                        ARTIST_SEARCH_TIMEOUT_SECONDS, stop);
         ArtistMatch match = choose_best_artist_match(query_artist, variant, answer);
         const bool decisive =
             match.match_status == MATCH_EXACT || match.match_status == MATCH_STRONG;
@@ -43,7 +52,8 @@ ArtistSearchOutcome MusicBrainzService::search_artist_with_variants(const QStrin
 }
 
 MusicBrainzArtistLookupResult MusicBrainzService::lookup_artist(const QString& artist_name,
-                                                                bool force_refresh) {
+                                                                bool force_refresh,
+                                                                const std::stop_token& stop) {
     if (auto invalid = invalid_artist_lookup(artist_name))
         return *invalid;
     const QString query_artist = normalize_artist_for_lookup(artist_name);
@@ -58,12 +68,13 @@ MusicBrainzArtistLookupResult MusicBrainzService::lookup_artist(const QString& a
     std::optional<ArtistCacheEntry> entry;
     QString failure;
     try {
-        const ArtistSearchOutcome outcome = search_artist_with_variants(query_artist);
+        const ArtistSearchOutcome outcome = search_artist_with_variants(query_artist, stop);
         entry =
             make_artist_cache_entry(query_artist, key, LOOKUP_OK, outcome.match.match_status,
                                     outcome.match.confidence_score, outcome.match.confidence_reason,
                                     outcome.answer, outcome.match.candidate);
     } catch (const std::exception& e) {
+        rethrow_if_stopped(e);
         failure = error_text(e);
     }
     if (entry)
@@ -76,7 +87,7 @@ MusicBrainzRecordingLookupResult
 MusicBrainzService::lookup_recording_title(const QString& artist_name, const QString& title,
                                            const std::optional<QString>& musicbrainz_artist_id,
                                            const std::optional<QString>& matched_artist_name,
-                                           bool force_refresh) {
+                                           bool force_refresh, const std::stop_token& stop) {
     if (auto invalid = invalid_recording_lookup(artist_name, title, musicbrainz_artist_id,
                                                 matched_artist_name))
         return *invalid;
@@ -95,8 +106,8 @@ MusicBrainzService::lookup_recording_title(const QString& artist_name, const QSt
     std::optional<RecordingCacheEntry> entry;
     QString failure;
     try {
-        const Json answer =
-            client_.musicbrainz_recording_search(query_artist, query_title, musicbrainz_artist_id);
+        const Json answer = client_.musicbrainz_recording_search(query_artist, query_title,
+                                                                 musicbrainz_artist_id, stop);
         const RecordingMatch match =
             choose_best_recording_match(query_artist, query_title, musicbrainz_artist_id, answer);
         entry = make_recording_cache_entry(query_artist, query_title, key, LOOKUP_OK,
@@ -104,6 +115,7 @@ MusicBrainzService::lookup_recording_title(const QString& artist_name, const QSt
                                            match.confidence_reason, answer, match.recording,
                                            musicbrainz_artist_id, stored_artist_name);
     } catch (const std::exception& e) {
+        rethrow_if_stopped(e);
         failure = error_text(e);
     }
     if (entry)

@@ -24,17 +24,18 @@ public:
     // Sends through `transport`, which must outlive the service.
     MusicBrainzService(DatabaseManager& database, HttpTransport& transport);
 
-    MusicBrainzArtistLookupResult lookup_artist(const QString& artist_name,
-                                                bool force_refresh) override;
+    MusicBrainzArtistLookupResult lookup_artist(const QString& artist_name, bool force_refresh,
+                                                const std::stop_token& stop = {}) override;
     MusicBrainzRecordingLookupResult
     lookup_recording_title(const QString& artist_name, const QString& title,
                            const std::optional<QString>& musicbrainz_artist_id,
-                           const std::optional<QString>& matched_artist_name,
-                           bool force_refresh) override;
+                           const std::optional<QString>& matched_artist_name, bool force_refresh,
+                           const std::stop_token& stop = {}) override;
 
     // One artist search per variant until one is judged EXACT or STRONG; the best attempt wins.
     // A failed request ends the whole search.
-    ArtistSearchOutcome search_artist_with_variants(const QString& query_artist);
+    ArtistSearchOutcome search_artist_with_variants(const QString& query_artist,
+                                                    const std::stop_token& stop = {});
 
     MusicBrainzClient& client() { return client_; }
     MusicBrainzCache& cache() { return cache_; }

@@ -1,13 +1,14 @@
 #include "app/playback/midi_player_service.h"
 
+#include "app/core/child_process.h"
 #include "app/core/path_text.h"
-#include "app/shell/settings_store.h"
 #include "app/core/text_rules.h"
 #include "app/playback/aplaymidi_client.h"
-#include "app/core/child_process.h"
 #include "app/playback/fluidsynth_launcher.h"
 #include "app/playback/platform_capability_service.h"
 #include "app/playback/playback_status_message_service.h"
+#include "app/shell/settings_keys.h"
+#include "app/shell/settings_store.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -52,7 +53,7 @@ std::optional<QString> MidiPlayerService::get_configured_soundfont_path() {
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    const auto value = settings.find("soundfont_path");
+    const auto value = settings.find(SOUNDFONT_PATH_KEY);
     if (value == settings.end() || !value->is_string())
         return std::nullopt;
     const QString text = strip(json_string(*value));

@@ -1,12 +1,12 @@
 #include "app/shell/settings_store.h"
 
-#include "app/database/app_data_root.h"
 #include "app/core/atomic_file.h"
 #include "app/core/errors.h"
 #include "app/core/path_text.h"
 #include "app/core/platform.h"
 #include "app/core/program_paths.h"
 #include "app/core/text_rules.h"
+#include "app/database/app_data_root.h"
 #include "app/shell/path_normalization_service.h"
 
 #include <QFileInfo>
@@ -16,22 +16,22 @@
 namespace vq {
 
 const Json DEFAULT_SETTINGS = Json::object({
-    {"theme", "dark"},
-    {"language", "en"},
-    {"startup_page", "dashboard"},
-    {"show_splash", true},
-    {"setup_completed", false},
-    {"search_result_limit", 100},
-    {"hardware_result_limit", 200},
-    {"failed_result_limit", 200},
-    {"library_organizer_analysis_batch_size", 50},
-    {"midi_source_root", ""},
-    {"organized_library_output_root", ""},
-    {"midi_archive_root", ""},
-    {"generated_files_root", ""},
-    {"floppy_img_output_root", ""},
-    {"maintenance_export_root", ""},
-    {"soundfont_path", ""},
+    {THEME_KEY, "dark"},
+    {LANGUAGE_KEY, "en"},
+    {STARTUP_PAGE_KEY, "dashboard"},
+    {SHOW_SPLASH_KEY, true},
+    {SETUP_COMPLETED_KEY, false},
+    {SEARCH_RESULT_LIMIT_KEY, 100},
+    {HARDWARE_RESULT_LIMIT_KEY, 200},
+    {FAILED_RESULT_LIMIT_KEY, 200},
+    {ANALYSIS_BATCH_SIZE_KEY, 50},
+    {MIDI_SOURCE_ROOT_KEY, ""},
+    {ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY, ""},
+    {MIDI_ARCHIVE_ROOT_KEY, ""},
+    {GENERATED_FILES_ROOT_KEY, ""},
+    {FLOPPY_IMG_OUTPUT_ROOT_KEY, ""},
+    {MAINTENANCE_EXPORT_ROOT_KEY, ""},
+    {SOUNDFONT_PATH_KEY, ""},
 });
 
 namespace {
@@ -39,16 +39,9 @@ namespace {
 const QString SETTINGS_FILE_NAME = QStringLiteral("gui_settings.json");
 const QString FLOPPY_IMAGES_FOLDER = QStringLiteral("floppy_images");
 
-Json setting_value(const Json& settings, const char* key) {
-    if (!settings.is_object())
-        return nullptr;
-    const auto it = settings.find(key);
-    return it == settings.end() ? Json() : *it;
-}
-
 // A stored folder text as the user meant it: trimmed, without surrounding quotes.
 QString stored_folder_text(const Json& settings, const char* key) {
-    return clean_user_path_text(json_value_text(setting_value(settings, key)));
+    return clean_user_path_text(setting_text(settings, key));
 }
 
 // Windows texts may use either separator; the POSIX path helpers read them with slashes, and
@@ -61,7 +54,8 @@ QString expanded_folder(const QString& text) {
     return expand_user(with_uniform_separators(text));
 }
 
-// The program's own files (a bundled build unpacks them below "_internal").
+// A text inside the program's own files: below a folder named _internal, in any case and with
+// either separator. Such texts never name a folder of the user's.
 bool is_inside_bundle(const QString& text) {
     const QString folded = to_lower(QString(text).replace(u'\\', u'/'));
     return folded.contains(QStringLiteral("/_internal/")) ||
@@ -91,12 +85,11 @@ QString generated_root_from_floppy_root(const QString& floppy_root) {
 
 void normalize_path_keys(Json& settings) {
     auto normalize = [&](const char* key) {
-        settings[key] =
-            normalize_user_path_text(json_value_text(setting_value(settings, key))).toStdString();
+        set_setting_text(settings, key, normalize_user_path_text(setting_text(settings, key)));
     };
     for (const char* key : PATH_SETTINGS_KEYS)
         normalize(key);
-    normalize("soundfont_path");
+    normalize(SOUNDFONT_PATH_KEY);
 }
 
 Json with_defaults(const Json& stored) {
@@ -130,7 +123,7 @@ Json read_raw_settings() {
 }
 
 bool is_existing_folder(const Json& settings, const char* key) {
-    const QString text = strip(json_value_text(setting_value(settings, key)));
+    const QString text = strip(setting_text(settings, key));
     return !text.isEmpty() && QFileInfo(expanded_folder(text)).isDir();
 }
 
@@ -145,9 +138,9 @@ QString get_settings_path() {
 }
 
 QString resolve_generated_files_root_from_raw_settings(const Json& raw) {
-    const QString generated = stored_folder_text(raw, "generated_files_root");
-    const QString maintenance = stored_folder_text(raw, "maintenance_export_root");
-    const QString floppy = stored_folder_text(raw, "floppy_img_output_root");
+    const QString generated = stored_folder_text(raw, GENERATED_FILES_ROOT_KEY);
+    const QString maintenance = stored_folder_text(raw, MAINTENANCE_EXPORT_ROOT_KEY);
+    const QString floppy = stored_folder_text(raw, FLOPPY_IMG_OUTPUT_ROOT_KEY);
     auto usable = [](const QString& text) { return !text.isEmpty() && !is_inside_bundle(text); };
 
     if (usable(generated) && generated != default_generated_files_root_text())
@@ -165,16 +158,16 @@ void apply_generated_files_compatibility(Json& settings) {
     // Derived from the text as it will be stored, so the three folders always agree.
     const QString generated =
         normalize_user_path_text(resolve_generated_files_root_from_raw_settings(settings));
-    settings["generated_files_root"] = generated.toStdString();
-    settings["maintenance_export_root"] = generated.toStdString();
-    settings["floppy_img_output_root"] =
-        generated.isEmpty()
-            ? std::string()
-            : path_join(expanded_folder(generated), FLOPPY_IMAGES_FOLDER).toStdString();
+    set_setting_text(settings, GENERATED_FILES_ROOT_KEY, generated);
+    set_setting_text(settings, MAINTENANCE_EXPORT_ROOT_KEY, generated);
+    set_setting_text(settings, FLOPPY_IMG_OUTPUT_ROOT_KEY,
+                     generated.isEmpty()
+                         ? QString()
+                         : path_join(expanded_folder(generated), FLOPPY_IMAGES_FOLDER));
 
-    const QString archive = stored_folder_text(settings, "midi_archive_root");
-    settings["midi_archive_root"] =
-        is_inside_bundle(archive) ? std::string() : archive.toStdString();
+    const QString archive = stored_folder_text(settings, MIDI_ARCHIVE_ROOT_KEY);
+    set_setting_text(settings, MIDI_ARCHIVE_ROOT_KEY,
+                     is_inside_bundle(archive) ? QString() : archive);
 }
 
 Json load_settings() {
@@ -182,11 +175,10 @@ Json load_settings() {
     // neither folder is set.
     const Json raw = read_raw_settings();
     Json settings = with_defaults(raw);
-    const Json stored_flag = setting_value(raw, "setup_completed");
-    const bool complete = (raw.contains("setup_completed") ? is_truthy(stored_flag) : true) &&
-                          has_minimum_required_setup_paths(settings);
-    settings["setup_completed"] = complete;
-    settings[FIRST_RUN_SETUP_REQUIRED_KEY] = !complete;
+    const bool complete =
+        setting_bool(raw, SETUP_COMPLETED_KEY, true) && has_minimum_required_setup_paths(settings);
+    set_setting_bool(settings, SETUP_COMPLETED_KEY, complete);
+    set_setting_bool(settings, FIRST_RUN_SETUP_REQUIRED_KEY, !complete);
     return settings;
 }
 
@@ -194,20 +186,20 @@ Json save_settings(const Json& settings) {
     if (!settings.is_object())
         raise_error("TypeError", QStringLiteral("settings must be a JSON object"));
     Json saved = with_defaults(settings);
-    saved["setup_completed"] = has_minimum_required_setup_paths(saved);
+    set_setting_bool(saved, SETUP_COMPLETED_KEY, has_minimum_required_setup_paths(saved));
     write_file_atomically(get_settings_path(), QByteArray::fromStdString(json_pretty(saved)));
     return saved;
 }
 
 bool has_minimum_required_setup_paths(const Json& settings) {
-    return is_existing_folder(settings, "midi_source_root") &&
-           is_existing_folder(settings, "organized_library_output_root");
+    return is_existing_folder(settings, MIDI_SOURCE_ROOT_KEY) &&
+           is_existing_folder(settings, ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY);
 }
 
 bool is_first_run_setup_required(const Json& settings) {
-    const bool complete = is_truthy(setting_value(settings, "setup_completed")) &&
+    const bool complete = setting_bool(settings, SETUP_COMPLETED_KEY, false) &&
                           has_minimum_required_setup_paths(settings);
-    return is_truthy(setting_value(settings, FIRST_RUN_SETUP_REQUIRED_KEY)) && !complete;
+    return setting_bool(settings, FIRST_RUN_SETUP_REQUIRED_KEY, false) && !complete;
 }
 
 } // namespace vq

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/core/json_text.h"
+#include "app/shell/settings_keys.h"
 
 #include <QString>
-#include <array>
 
 // The user's settings: one JSON object in gui_settings.json below the settings data root. Every
 // reader loads a fresh copy; only the settings form saves. Derived keys are recomputed on every
@@ -12,12 +12,6 @@ namespace vq {
 
 // Every known key with its default, in the order the file is written.
 extern const Json DEFAULT_SETTINGS;
-inline constexpr std::array<const char*, 6> PATH_SETTINGS_KEYS = {
-    "midi_source_root",       "midi_archive_root",       "generated_files_root",
-    "floppy_img_output_root", "maintenance_export_root", "organized_library_output_root",
-};
-// Set in loaded maps only; never written to the file.
-inline constexpr const char* FIRST_RUN_SETUP_REQUIRED_KEY = "first_run_setup_required";
 
 // VORLAQUINTE_APP_DATA_ROOT, else the platform's user data folder (without the INI files, the
 // APPDATA fallback or "~" expansion of XDG_DATA_HOME that the database's rule has).

@@ -1,18 +1,18 @@
 #include "app/source/scan_ingest_service.h"
 
-#include "app/database/constants.h"
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
+#include "app/core/stop_token.h"
 #include "app/core/time_text.h"
 #include "app/database/core_records.h"
+#include "app/database/database_manager.h"
+#include "app/database/enrichment_status.h"
 #include "app/database/record_base.h"
+#include "app/shell/path_normalization_service.h"
 #include "app/source/discovered_file_list.h"
 #include "app/source/file_scanner_service.h"
 #include "app/source/ordered_digest_pipeline.h"
-#include "app/shell/path_normalization_service.h"
 
 #include <QSet>
-#include <QThread>
 #include <vector>
 
 namespace vq {
@@ -34,17 +34,13 @@ void send(const ProgressCallback& callback, const QVariantMap& map) {
         callback(map);
 }
 
-void stop_if_interrupted() {
-    QThread* thread = QThread::currentThread();
-    if (thread && thread->isInterruptionRequested())
-        raise_error("InterruptedError", QStringLiteral("the index update was stopped"));
-}
+const QString STOPPED = QStringLiteral("the index update was stopped");
 
-QSet<QString> load_indexed_paths(const QString& root) {
+QSet<QString> load_indexed_paths(DatabaseManager& database, const QString& root) {
     const QString sql = QStringLiteral("SELECT file_path FROM files WHERE ") +
                         sqlite_source_path_filter_sql(QStringLiteral("file_path"));
     const SqlParams params = sqlite_source_path_filter_params(root);
-    return database_manager().session_scope([&](Session& session) {
+    return database.session_scope([&](Session& session) {
         QSet<QString> paths;
         for (const SqlRow& row : session.execute(sql, params)) {
             const QString path = row.at(0).toString();
@@ -93,27 +89,30 @@ void insert_file_rows(Session& session, const QString& session_id,
 
 } // namespace
 
+ScanIngestService::ScanIngestService(DatabaseManager& database) : database_(database) {}
+
 QString ScanIngestService::normalize_source_root(const QString& text) {
     return normalize_user_path_text(text);
 }
 
-qint64 ScanIngestService::count_indexed_files_for_directory(const QString& root) {
+qint64 ScanIngestService::count_indexed_files_for_directory(const QString& root) const {
     const QString normalized = effective_root(root, normalize_source_root(root));
     if (normalized.isEmpty())
         return 0;
     const QString sql = QStringLiteral("SELECT count(*) FROM files WHERE ") +
                         sqlite_source_path_filter_sql(QStringLiteral("file_path"));
     const SqlParams params = sqlite_source_path_filter_params(normalized);
-    return database_manager().session_scope(
+    return database_.session_scope(
         [&](Session& session) { return session.scalar(sql, params).toLongLong(); });
 }
 
-bool ScanIngestService::has_indexed_files_for_directory(const QString& root) {
+bool ScanIngestService::has_indexed_files_for_directory(const QString& root) const {
     return count_indexed_files_for_directory(root) > 0;
 }
 
 QVariantMap ScanIngestService::ingest_directory(const QString& root,
-                                                const ProgressCallback& progress_callback) {
+                                                const ProgressCallback& progress_callback,
+                                                const std::stop_token& stop) const {
     const QString normalized_root = normalize_source_root(root);
     const QString walk_root = effective_root(root, normalized_root);
     send(progress_callback, {{"phase", "started"}, {"root_directory", normalized_root}});
@@ -125,7 +124,7 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
     const ScanStats stats =
         FileScannerService::iter_scan_directory(walk_root, [&](ScannedFile&& file) {
             // A walk of a large collection takes long; closing must not wait for all of it.
-            stop_if_interrupted();
+            throw_if_stop_requested(stop, STOPPED);
             discovered.append(file);
             if (discovered.size() % DISCOVERY_PROGRESS_INTERVAL == 0)
                 send(progress_callback, {{"phase", "discovery_progress"},
@@ -138,7 +137,7 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
     // New files are those whose normalized path is not indexed yet, in discovery order.
     std::vector<qsizetype> new_files;
     {
-        const QSet<QString> indexed = load_indexed_paths(walk_root);
+        const QSet<QString> indexed = load_indexed_paths(database_, walk_root);
         for (qsizetype i = 0; i < discovered.size(); ++i) {
             if (!indexed.contains(normalize_user_path_text(discovered.path_at(i))))
                 new_files.push_back(i);
@@ -151,7 +150,7 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
                              {"new_count", new_count},
                              {"skipped_existing_count", skipped}});
 
-    const qint64 inserted = database_manager().session_scope([&](Session& session) {
+    const qint64 inserted = database_.session_scope([&](Session& session) {
         const QString session_id = insert_scan_session(session, now_utc());
         OrderedDigestPipeline digests(new_count, [&](qsizetype k) {
             return discovered.path_at(new_files[static_cast<size_t>(k)]);
@@ -160,7 +159,7 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
         batch.reserve(BATCH_SIZE);
         qint64 done = 0;
         for (const qsizetype index : new_files) {
-            stop_if_interrupted();
+            throw_if_stop_requested(stop, STOPPED);
             ScannedFile file = discovered.at(index);
             QString file_path = normalize_user_path_text(file.path);
             batch.push_back(PendingFileRow{std::move(file), std::move(file_path), digests.next()});

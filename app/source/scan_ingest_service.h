@@ -3,8 +3,11 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <stop_token>
 
 namespace vq {
+
+class DatabaseManager;
 
 using ProgressCallback = std::function<void(const QVariantMap&)>;
 
@@ -15,15 +18,21 @@ public:
     static constexpr int DISCOVERY_PROGRESS_INTERVAL = 1000;
     static constexpr int INDEX_PROGRESS_INTERVAL = 500;
 
+    explicit ScanIngestService(DatabaseManager& database);
+
     static QString normalize_source_root(const QString& text);
-    static qint64 count_indexed_files_for_directory(const QString& root);
-    static bool has_indexed_files_for_directory(const QString& root);
+    qint64 count_indexed_files_for_directory(const QString& root) const;
+    bool has_indexed_files_for_directory(const QString& root) const;
 
     // One ingest; returns the result map. `progress_callback` (may be empty) is called on
-    // the calling thread. A run on a QThread whose interruption was requested stops between
-    // files with InterruptedError and rolls back.
-    static QVariantMap ingest_directory(const QString& root,
-                                        const ProgressCallback& progress_callback = {});
+    // the calling thread. When `stop` is requested the run ends between files with
+    // InterruptedError and rolls back.
+    QVariantMap ingest_directory(const QString& root,
+                                 const ProgressCallback& progress_callback = {},
+                                 const std::stop_token& stop = {}) const;
+
+private:
+    DatabaseManager& database_;
 };
 
 } // namespace vq

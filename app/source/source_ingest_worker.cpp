@@ -13,8 +13,8 @@ bool is_phase_map(const QString& phase) {
 }
 } // namespace
 
-SourceIngestWorker::SourceIngestWorker(QString source_root)
-    : source_root_(std::move(source_root)) {}
+SourceIngestWorker::SourceIngestWorker(DatabaseManager& database, QString source_root)
+    : database_(database), source_root_(std::move(source_root)) {}
 
 bool SourceIngestWorker::should_emit_progress(const QVariantMap& progress) {
     if (is_phase_map(progress.value(QStringLiteral("phase")).toString()))
@@ -31,8 +31,9 @@ void SourceIngestWorker::emit_progress(const QVariantMap& progress) {
 
 void SourceIngestWorker::run() {
     try {
-        const QVariantMap result = ScanIngestService::ingest_directory(
-            source_root_, [this](const QVariantMap& progress) { emit_progress(progress); });
+        const QVariantMap result = ScanIngestService(database_).ingest_directory(
+            source_root_, [this](const QVariantMap& progress) { emit_progress(progress); },
+            stop_source_.get_token());
         emit finished_successfully(result);
     } catch (const std::exception& e) {
         emit failed(error_text(e));

@@ -3,17 +3,26 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QVariantMap>
+#include <stop_token>
 
 namespace vq {
 
+class DatabaseManager;
+
 // Runs one ingest of the source folder on its own thread. Counting progress maps pass at most
-// once per 0.5 s; the phase maps always pass. `finished` is sent last, exactly once.
+// once per 0.5 s; the phase maps always pass. `finished` is sent last, exactly once. A stop
+// requested on its source (from any thread) ends the run between files.
 class SourceIngestWorker : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 PROGRESS_INTERVAL_MS = 500;
 
-    explicit SourceIngestWorker(QString source_root);
+    SourceIngestWorker(DatabaseManager& database, QString source_root);
+
+    // Shares the stop state: a copy kept by whoever closes the application stays valid after
+    // the worker is gone.
+    std::stop_source stop_source() const { return stop_source_; }
+    void request_stop() { stop_source_.request_stop(); }
 
     bool should_emit_progress(const QVariantMap& progress);
     void emit_progress(const QVariantMap& progress);
@@ -28,7 +37,9 @@ signals:
     void finished();
 
 private:
+    DatabaseManager& database_;
     QString source_root_;
+    std::stop_source stop_source_;
     QElapsedTimer last_emit_;
 };
 

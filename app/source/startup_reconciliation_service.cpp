@@ -4,8 +4,9 @@
 #include "app/core/number_text.h"
 #include "app/core/path_text.h"
 #include "app/core/text_rules.h"
-#include "app/source/file_scanner_service.h"
 #include "app/shell/path_normalization_service.h"
+#include "app/shell/settings_keys.h"
+#include "app/source/file_scanner_service.h"
 #include "app/source/scan_ingest_service.h"
 
 #include <cerrno>
@@ -24,11 +25,6 @@ QString errno_text(int err, const QByteArray& path) {
     return QStringLiteral("[Errno %1] %2: '%3'")
         .arg(err)
         .arg(QString::fromLocal8Bit(std::strerror(err)), QString::fromUtf8(path));
-}
-
-QString setting_text(const Json& settings, const char* key) {
-    return settings.is_object() && settings.contains(key) ? json_value_text(settings.at(key))
-                                                          : QString();
 }
 
 bool supported_name(const char* name) {
@@ -157,11 +153,11 @@ QString derive_overall(const StartupReconciliationSummary& s) {
     return QStringLiteral("ready");
 }
 
-qint64 count_indexed_source_files(const StartupFolderProbe& probe) {
+qint64 count_indexed_source_files(DatabaseManager& database, const StartupFolderProbe& probe) {
     if (!probe.configured || !probe.exists || !probe.is_directory)
         return 0;
     try {
-        return ScanIngestService::count_indexed_files_for_directory(
+        return ScanIngestService(database).count_indexed_files_for_directory(
             expand_user(probe.normalized_path));
     } catch (const std::exception&) {
         return 0;
@@ -240,17 +236,19 @@ QString format_folder_probe_for_user(const StartupFolderProbe& probe) {
     return QStringLiteral("No MIDI/KAR detected");
 }
 
-StartupReconciliationSummary get_startup_reconciliation_summary(const Json& settings) {
+StartupReconciliationSummary get_startup_reconciliation_summary(DatabaseManager& database,
+                                                                const Json& settings) {
     StartupReconciliationSummary s;
-    s.source_folder = probe_midi_folder(setting_text(settings, "midi_source_root"));
-    s.organized_folder = probe_midi_folder(setting_text(settings, "organized_library_output_root"));
+    s.source_folder = probe_midi_folder(setting_text(settings, MIDI_SOURCE_ROOT_KEY));
+    s.organized_folder =
+        probe_midi_folder(setting_text(settings, ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY));
     s.generated_files_folder =
-        probe_midi_folder(setting_text(settings, "generated_files_root"),
+        probe_midi_folder(setting_text(settings, GENERATED_FILES_ROOT_KEY),
                           SECONDARY_MIDI_COUNT_LIMIT, SECONDARY_ENTRY_SCAN_LIMIT);
     s.midi_archive_folder =
-        probe_midi_folder(setting_text(settings, "midi_archive_root"), SECONDARY_MIDI_COUNT_LIMIT,
+        probe_midi_folder(setting_text(settings, MIDI_ARCHIVE_ROOT_KEY), SECONDARY_MIDI_COUNT_LIMIT,
                           SECONDARY_ENTRY_SCAN_LIMIT);
-    s.source_indexed_count = count_indexed_source_files(s.source_folder);
+    s.source_indexed_count = count_indexed_source_files(database, s.source_folder);
     s.source_physical_display = format_folder_probe_for_user(s.source_folder);
     std::tie(s.source_index_status, s.source_index_display) =
         source_index_state(s.source_folder, s.source_indexed_count);

@@ -7,6 +7,8 @@
 
 namespace vq {
 
+class DatabaseManager;
+
 constexpr qint64 DEFAULT_MIDI_COUNT_LIMIT = 5000;
 constexpr qint64 DEFAULT_ENTRY_SCAN_LIMIT = 25000;
 constexpr qint64 SECONDARY_MIDI_COUNT_LIMIT = 100;
@@ -50,7 +52,9 @@ StartupFolderProbe probe_midi_folder(const QString& folder_text,
                                      qint64 midi_count_limit = DEFAULT_MIDI_COUNT_LIMIT,
                                      qint64 entry_scan_limit = DEFAULT_ENTRY_SCAN_LIMIT);
 QString format_folder_probe_for_user(const StartupFolderProbe& probe);
-StartupReconciliationSummary get_startup_reconciliation_summary(const Json& settings);
+// The index count is read from `database`; a failure there counts 0.
+StartupReconciliationSummary get_startup_reconciliation_summary(DatabaseManager& database,
+                                                                const Json& settings);
 QString summarize_startup_check_for_splash(const StartupReconciliationSummary& summary);
 
 } // namespace vq

@@ -1,8 +1,8 @@
-#include "app/database/constants.h"
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
 #include "app/core/time_text.h"
 #include "app/database/core_records.h"
+#include "app/database/database_manager.h"
+#include "app/database/enrichment_status.h"
 #include "support/core/test_environment.h"
 
 #include <QRegularExpression>

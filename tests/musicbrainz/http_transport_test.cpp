@@ -2,7 +2,9 @@
 #include "app/musicbrainz/http_transport.h"
 #include "support/core/musicbrainz_stand_in.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vq {
 namespace {
@@ -12,15 +14,16 @@ using test::StandInReply;
 
 constexpr qint64 LIMIT = HttpTransport::MAX_BODY_BYTES;
 
-HttpResponse fetch(const QString& url, int timeout_ms = 5000) {
+HttpResponse fetch(const QString& url, int timeout_ms = 5000, std::stop_token stop = {}) {
     QtHttpTransport transport;
-    return transport.get({QUrl(url), {{"Accept", "application/json"}}, timeout_ms});
+    return transport.get({QUrl(url), {{"Accept", "application/json"}}, timeout_ms, stop});
 }
 
 // The kind and message of the failure of a fetch.
-std::pair<std::string, QString> failure_of(const QString& url, int timeout_ms = 5000) {
+std::pair<std::string, QString> failure_of(const QString& url, int timeout_ms = 5000,
+                                           std::stop_token stop = {}) {
     try {
-        fetch(url, timeout_ms);
+        fetch(url, timeout_ms, stop);
     } catch (const Error& e) {
         return {e.kind(), e.message()};
     }
@@ -49,7 +52,7 @@ TEST(HttpTransport, EachFailureIsOneRequestWithItsReason) {
     const QByteArray over_limit(LIMIT + 1, 'x');
     const QByteArray other_http = other.root().toUtf8() + "/target";
     const QByteArray other_https =
-        "https://localhost:" + QByteArray::number(other.port()) + "/target";
+        "https://127.0.0.1:" + QByteArray::number(other.port()) + "/target";
     struct Case {
         QByteArray path;
         StandInReply reply;
@@ -78,6 +81,56 @@ TEST(HttpTransport, EachFailureIsOneRequestWithItsReason) {
         EXPECT_EQ(stand_in.requests().size(), 1u);
     }
     EXPECT_TRUE(other.requests().empty()) << "a plain-http redirect was followed";
+}
+
+TEST(HttpTransport, AnAnswerWithoutLengthStopsAtTheLimitWithoutReadingFarAhead) {
+    MusicBrainzStandIn stand_in;
+    constexpr qint64 STREAMED = 8 * LIMIT;
+    stand_in.route("/endless", StandInReply::chunked(STREAMED));
+    const auto [kind, message] = failure_of(stand_in.root() + "/endless");
+    EXPECT_EQ(kind, "ValueError");
+    EXPECT_TRUE(message.contains("larger than 8388608")) << message.toStdString();
+    // Unbounded, Qt read the whole stream ahead; now only the read buffer and the sockets' own
+    // buffers (a few MiB) pass the limit.
+    EXPECT_LT(stand_in.streamed_bytes(), 3 * LIMIT) << "read far beyond the limit";
+}
+
+TEST(HttpTransport, ATimeOutNeverComesBeforeItsTime) {
+    MusicBrainzStandIn stand_in;
+    stand_in.route("/stall", StandInReply::stall(5000));
+    for (const int timeout_ms : {230, 470, 610}) {
+        SCOPED_TRACE(timeout_ms);
+        const auto start = std::chrono::steady_clock::now();
+        const auto [kind, message] = failure_of(stand_in.root() + "/stall", timeout_ms);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(kind, "TimeoutError") << message.toStdString();
+        EXPECT_GE(waited, std::chrono::milliseconds(timeout_ms));
+    }
+}
+
+TEST(HttpTransport, AStopEndsTheWaitForAnAnswer) {
+    MusicBrainzStandIn stand_in;
+    stand_in.route("/held", StandInReply::stall(30000));
+
+    std::stop_source stopped_before;
+    stopped_before.request_stop();
+    EXPECT_EQ(failure_of(stand_in.root() + "/held", 20000, stopped_before.get_token()).first,
+              "InterruptedError");
+    EXPECT_TRUE(stand_in.requests().empty()) << "a stopped request was sent";
+
+    std::stop_source source;
+    std::jthread stopper([&] {
+        // Stops once the request is waiting for its answer (or after 10 s, so a failing
+        // request cannot hold the test).
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (stand_in.requests().empty() && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        source.request_stop();
+    });
+    // Without the stop this would end only with the 20 s time-out, as TimeoutError.
+    const auto [kind, message] = failure_of(stand_in.root() + "/held", 20000, source.get_token());
+    EXPECT_EQ(kind, "InterruptedError") << message.toStdString();
+    EXPECT_TRUE(message.contains("/held")) << message.toStdString();
 }
 
 TEST(HttpTransport, FollowsAtMostThreeRedirectsWithinHttps) {

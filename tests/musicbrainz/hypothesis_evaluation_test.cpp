@@ -34,15 +34,18 @@ public:
     std::vector<QString> artist_calls;
     std::vector<RecordingCall> recording_calls;
 
-    MusicBrainzArtistLookupResult lookup_artist(const QString& artist_name, bool) override {
+    MusicBrainzArtistLookupResult lookup_artist(const QString& artist_name, bool,
+                                                const std::stop_token&) override {
         artist_calls.push_back(artist_name);
         const auto found = artists.find(artist_name);
         return found != artists.end() ? found->second : artist_result(NO_MATCH);
     }
 
-    MusicBrainzRecordingLookupResult lookup_recording_title(
-        const QString& artist_name, const QString& title, const std::optional<QString>& artist_id,
-        const std::optional<QString>& matched_name, bool force_refresh) override {
+    MusicBrainzRecordingLookupResult
+    lookup_recording_title(const QString& artist_name, const QString& title,
+                           const std::optional<QString>& artist_id,
+                           const std::optional<QString>& matched_name, bool force_refresh,
+                           const std::stop_token&) override {
         recording_calls.push_back({artist_name, title, artist_id, matched_name, force_refresh});
         const auto found = recordings.find(title);
         MusicBrainzRecordingLookupResult result =

@@ -2,7 +2,7 @@
 #include "app/musicbrainz/musicbrainz_client.h"
 #include "app/musicbrainz/musicbrainz_config.h"
 #include "app/musicbrainz/musicbrainz_rate_limit.h"
-#include "support/core/musicbrainz_stand_in.h"
+#include "support/core/musicbrainz_service_fixture.h"
 #include "support/core/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 namespace vq {
 namespace {
 
-using test::MusicBrainzStandIn;
 using test::StandInReply;
 
 MusicBrainzConfig config_from(const QString& ini_text) {
@@ -137,14 +136,13 @@ TEST(MusicBrainzQueries, AnswersMustBeStrictJsonObjects) {
     }
 }
 
-TEST(MusicBrainzClient, SendsTheQueryAndHeadersAsBuiltAndKeepsTheSpacing) {
-    MusicBrainzStandIn stand_in;
-    QtHttpTransport transport;
-    MusicBrainzClient client({QUrl(stand_in.root()), QStringLiteral("tests@users.invalid")},
-                             transport);
+class MusicBrainzClientTest : public test::MusicBrainzServiceFixture {};
+
+TEST_F(MusicBrainzClientTest, SendsTheQueryAndHeadersAsBuiltAndKeepsTheSpacing) {
+    MusicBrainzClient& client = service_->client();
     const QString artist = QString::fromUtf8(R"(AC/DC & Björk "+~")");
-    stand_in.route("/ws/2/artist/?" + artist_search_query(artist),
-                   StandInReply::fixture("xenos_artist_bjork_2026-slimmed.json"));
+    stand_in_.route("/ws/2/artist/?" + artist_search_query(artist),
+                    StandInReply::fixture("xenos_artist_bjork_2026-slimmed.json"));
 
     const Json answer = client.musicbrainz_artist_search(artist);
     EXPECT_EQ(answer["artists"][0]["name"], "Björk");
@@ -152,7 +150,7 @@ TEST(MusicBrainzClient, SendsTheQueryAndHeadersAsBuiltAndKeepsTheSpacing) {
                                         QStringLiteral("87c5dedd-371d-4a53-9f7f-80522fb7f3cb"));
     client.musicbrainz_artist_search(QStringLiteral("Gloomy Pines"));
 
-    const auto requests = stand_in.requests();
+    const auto requests = stand_in_.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].request_line,
               "GET /ws/2/artist/?query=artist%3A%22AC%2FDC+%26+Bj%C3%B6rk+%22%2B~%22%22"

@@ -1,64 +1,37 @@
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
+#include "app/database/database_manager.h"
 #include "app/musicbrainz/musicbrainz_rate_limit.h"
 #include "app/musicbrainz/musicbrainz_service.h"
 #include "app/musicbrainz/musicbrainz_vocabulary.h"
-#include "support/core/musicbrainz_stand_in.h"
+#include "support/core/musicbrainz_service_fixture.h"
 #include "support/core/qt_print.h"
-#include "support/core/test_environment.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
 namespace vq {
 namespace {
 
-using test::MusicBrainzStandIn;
 using test::StandInReply;
 
 const QString ARTIST_FAILURE = QString(LOOKUP_ALGORITHM_MARKER) + u": MusicBrainz lookup failed."_s;
 
-// The real transport with the time-outs shortened, so a stall costs half a second; it notes the
-// time-out each request asked for.
-class ShortTimeoutTransport final : public HttpTransport {
-public:
-    HttpResponse get(const HttpRequest& request) override {
-        requested_timeouts_ms.push_back(request.timeout_ms);
-        HttpRequest shortened = request;
-        shortened.timeout_ms = std::min(request.timeout_ms, 500);
-        return real_.get(shortened);
-    }
-
-    std::vector<int> requested_timeouts_ms;
-
-private:
-    QtHttpTransport real_;
-};
-
-class MusicBrainzLookupFailureTest : public ::testing::Test {
+// The time-outs are shortened, so a stall costs half a second.
+class MusicBrainzLookupFailureTest : public test::MusicBrainzServiceFixture {
 protected:
-    void SetUp() override {
-        test::install_database_with_musicbrainz_root(environment_, stand_in_.root());
-        service_ = std::make_unique<MusicBrainzService>(database_manager(), transport_);
-    }
+    MusicBrainzLookupFailureTest() { transport_.timeout_cap_ms = 500; }
 
-    QByteArray artist_target(const QString& variant) {
-        return "/ws/2/artist/?" + artist_search_query(variant);
+    void expect_interrupted(const std::function<void()>& lookup) {
+        try {
+            lookup();
+            ADD_FAILURE() << "the lookup was not stopped";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), "InterruptedError") << e.message().toStdString();
+        }
     }
-
-    int count_rows(const QString& table) {
-        return database_manager()
-            .session_scope([&](Session& session) {
-                return session.scalar(u"SELECT COUNT(*) FROM "_s + table);
-            })
-            .toInt();
-    }
-
-    test::TestEnvironment environment_;
-    MusicBrainzStandIn stand_in_;
-    ShortTimeoutTransport transport_;
-    std::unique_ptr<MusicBrainzService> service_;
 };
 
 TEST_F(MusicBrainzLookupFailureTest, EachFailureIsStoredOnceAsErrorAndNeverRetried) {
@@ -103,6 +76,40 @@ TEST_F(MusicBrainzLookupFailureTest, EachFailureIsStoredOnceAsErrorAndNeverRetri
         static_cast<int>(cases.size()));
     EXPECT_EQ(transport_.requested_timeouts_ms[0], 15000);
     test::expect_spaced(stand_in_.requests(), MIN_SECONDS_BETWEEN_REQUESTS);
+}
+
+// A stop is no answer of the service: it reaches the caller and leaves no ERROR row that later
+// runs would reuse.
+TEST_F(MusicBrainzLookupFailureTest, AStoppedLookupThrowsAndStoresNothing) {
+    using namespace std::chrono_literals;
+    stand_in_.route(artist_target(u"Held Back"_s), StandInReply::stall(5000));
+    std::stop_source during_request;
+    {
+        const std::jthread stopper([&] {
+            const auto give_up = std::chrono::steady_clock::now() + 10s;
+            while (stand_in_.requests().empty() && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(5ms);
+            during_request.request_stop();
+        });
+        // Unstopped, the stall would end in a time-out, stored as ERROR.
+        expect_interrupted(
+            [&] { service_->lookup_artist(u"Held Back"_s, false, during_request.get_token()); });
+    }
+    // The next request first waits the spacing after the last one; the stop comes in that wait.
+    std::stop_source during_wait;
+    {
+        const std::jthread stopper([&] {
+            std::this_thread::sleep_for(100ms);
+            during_wait.request_stop();
+        });
+        expect_interrupted([&] {
+            service_->lookup_recording_title(u"Held Back"_s, u"Blue Harbour"_s, std::nullopt,
+                                             std::nullopt, false, during_wait.get_token());
+        });
+    }
+    EXPECT_EQ(stand_in_.requests().size(), 1u) << "the stopped wait went on to send";
+    EXPECT_EQ(count_rows(u"musicbrainz_artist_cache"_s), 0);
+    EXPECT_EQ(count_rows(u"musicbrainz_recording_cache"_s), 0);
 }
 
 TEST_F(MusicBrainzLookupFailureTest, RecordingFailureIsStoredWithTheCallersArtist) {

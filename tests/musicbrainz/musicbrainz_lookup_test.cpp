@@ -1,11 +1,10 @@
-#include "app/database/database_manager.h"
 #include "app/core/json_text.h"
+#include "app/database/database_manager.h"
 #include "app/musicbrainz/hypothesis_evaluation.h"
 #include "app/musicbrainz/musicbrainz_service.h"
 #include "app/musicbrainz/musicbrainz_vocabulary.h"
-#include "support/core/musicbrainz_stand_in.h"
+#include "support/core/musicbrainz_service_fixture.h"
 #include "support/core/qt_print.h"
-#include "support/core/test_environment.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -15,34 +14,12 @@ using namespace Qt::StringLiterals;
 namespace vq {
 namespace {
 
-using test::MusicBrainzStandIn;
 using test::StandInReply;
 
 const QString MARKER = QString(LOOKUP_ALGORITHM_MARKER) + u": "_s;
 const QString CALEXICO_ID = u"5e372a49-5672-4fb8-ba14-18c90780c4f9"_s;
 
-class MusicBrainzLookupTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::install_database_with_musicbrainz_root(environment_, stand_in_.root());
-        service_ = std::make_unique<MusicBrainzService>(database_manager(), transport_);
-    }
-
-    QByteArray artist_target(const QString& variant) {
-        return "/ws/2/artist/?" + artist_search_query(variant);
-    }
-
-    std::optional<SqlRow> row(const QString& sql, const QString& key) {
-        return database_manager().session_scope([&](Session& session) {
-            return session.fetch_one(sql, {{u"key"_s, key}});
-        });
-    }
-
-    test::TestEnvironment environment_;
-    MusicBrainzStandIn stand_in_;
-    QtHttpTransport transport_;
-    std::unique_ptr<MusicBrainzService> service_;
-};
+class MusicBrainzLookupTest : public test::MusicBrainzServiceFixture {};
 
 TEST_F(MusicBrainzLookupTest, ArtistIsStoredOnceAndThenAnsweredFromItsKey) {
     stand_in_.route(artist_target(u"Bob Dylan"_s),

@@ -65,7 +65,7 @@ protected:
                 c = char(QRandomGenerator::global()->bounded(256));
             vq::test::write_file(folder + QStringLiteral("/%1.mid").arg(i), bytes);
         }
-        ScanIngestService::ingest_directory(folder);
+        ScanIngestService(db_).ingest_directory(folder);
         ManualCorrectionsService corrections(db_);
         for (int i = 0; i < count; ++i)
             corrections.save_manual_correction_for_path(folder + QStringLiteral("/%1.mid").arg(i),

@@ -22,7 +22,7 @@ protected:
         database_manager().initialize_database();
         const QString root = environment_.work() + u"/source"_s;
         test::write_file(root + u"/Artist - Song.mid"_s, CONTENT);
-        ScanIngestService::ingest_directory(root);
+        ScanIngestService(database_manager()).ingest_directory(root);
         source_ = test::indexed_file(database_manager(), root + u"/Artist - Song.mid"_s);
         job_ = test::insert_organizer_job(database_manager());
     }
@@ -152,7 +152,7 @@ TEST_F(CopyGuardTest, SourcesMatchByIdOrByTheExactPath) {
     // The action names another file id but this source's path.
     const QString root = environment_.work() + u"/source"_s;
     test::write_file(root + u"/Other.mid"_s, "other");
-    ScanIngestService::ingest_directory(root);
+    ScanIngestService(database_manager()).ingest_directory(root);
     const QString other_id =
         test::indexed_file(database_manager(), root + u"/Other.mid"_s).value(u"id"_s).toString();
     test::insert_verified_copy(database_manager(), job_, other_id, target(), CONTENT,

@@ -31,7 +31,7 @@ protected:
     void add_sources(const std::vector<std::tuple<QString, QString, QString>>& files) {
         for (const auto& [name, artist, title] : files)
             vq::test::write_file(source(name), ("MThd " + name).toUtf8());
-        ScanIngestService::ingest_directory(env_.work() + "/source");
+        ScanIngestService(db_).ingest_directory(env_.work() + "/source");
         ManualCorrectionsService corrections(db_);
         for (const auto& [name, artist, title] : files)
             ASSERT_TRUE(
@@ -198,7 +198,7 @@ TEST_F(CopyJobsTest, CopiedCorrectionsNeverStarveOlderOnes) {
 TEST_F(CopyJobsTest, TwoJobsWithOneTargetCopyOnce) {
     add_sources({{"x.mid", "Same", "Name"}});
     vq::test::write_file(source("y.mid"), "other bytes");
-    ScanIngestService::ingest_directory(env_.work() + "/source");
+    ScanIngestService(db_).ingest_directory(env_.work() + "/source");
     ManualCorrectionsService(db_).save_manual_correction_for_path(source("y.mid"), "Same", "Name");
     const OrganizerPlanResult a = plan(1);
     const OrganizerPlanResult b = plan(1);

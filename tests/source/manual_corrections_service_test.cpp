@@ -20,7 +20,7 @@ protected:
         root_ = environment_.work() + u"/source"_s;
         test::write_file(root_ + u"/Gloomy Pines - Blue Harbour.mid"_s, "one");
         test::write_file(root_ + u"/Other.mid"_s, "two");
-        ScanIngestService::ingest_directory(root_);
+        ScanIngestService(database_manager()).ingest_directory(root_);
         file_ = test::indexed_file(database_manager(), path());
     }
 

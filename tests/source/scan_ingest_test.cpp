@@ -1,8 +1,8 @@
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
+#include "app/core/worker_thread.h"
+#include "app/database/database_manager.h"
 #include "app/source/scan_ingest_service.h"
 #include "app/source/source_ingest_worker.h"
-#include "app/core/worker_thread.h"
 #include "support/core/test_environment.h"
 
 #include <QEventLoop>
@@ -31,6 +31,8 @@ protected:
                                  QByteArray::number(i));
     }
 
+    static ScanIngestService ingest() { return ScanIngestService(database_manager()); }
+
     qint64 count(const QString& sql) {
         return database_manager().session_scope(
             [&](Session& s) { return s.scalar(sql).toLongLong(); });
@@ -47,7 +49,7 @@ TEST_F(ScanIngestTest, IndexesNewFilesWithB3sumDigestsAndSkipsThemNextTime) {
     vq::test::write_file(root_ + "/Upper.MID", "upper");
     vq::test::write_file(root_ + "/notes.txt", "not midi");
 
-    const QVariantMap first = ScanIngestService::ingest_directory(root_);
+    const QVariantMap first = ingest().ingest_directory(root_);
     EXPECT_EQ(first.value("discovered_count").toLongLong(), 4);
     EXPECT_EQ(first.value("inserted_count").toLongLong(), 4);
     EXPECT_EQ(first.value("root_directory").toString(), root_);
@@ -74,14 +76,14 @@ TEST_F(ScanIngestTest, IndexesNewFilesWithB3sumDigestsAndSkipsThemNextTime) {
 
     // The same folder written with trailing separators is the same folder.
     for (const QString& written : {root_ + "/", root_ + "//"}) {
-        const QVariantMap again = ScanIngestService::ingest_directory(written);
+        const QVariantMap again = ingest().ingest_directory(written);
         EXPECT_EQ(again.value("inserted_count").toLongLong(), 0);
         EXPECT_EQ(again.value("skipped_existing_count").toLongLong(), 4);
     }
     EXPECT_EQ(count("SELECT count(*) FROM files"), 4);
     EXPECT_EQ(count("SELECT count(*) FROM scan_sessions WHERE scanned_files_count = 0"), 2);
-    EXPECT_EQ(ScanIngestService::count_indexed_files_for_directory(root_ + "/sub"), 3);
-    EXPECT_TRUE(ScanIngestService::has_indexed_files_for_directory(root_));
+    EXPECT_EQ(ingest().count_indexed_files_for_directory(root_ + "/sub"), 3);
+    EXPECT_TRUE(ingest().has_indexed_files_for_directory(root_));
 }
 
 TEST_F(ScanIngestTest, ProgressMapsAndBatches) {
@@ -95,7 +97,7 @@ TEST_F(ScanIngestTest, ProgressMapsAndBatches) {
         make_files(c.files);
         std::vector<std::string> phases;
         std::vector<qint64> indexing;
-        ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
+        ingest().ingest_directory(root_, [&](const QVariantMap& map) {
             const QString phase = map.value("phase").toString();
             if (phase == "indexing_progress") {
                 indexing.push_back(map.value("processed_new_count").toLongLong());
@@ -110,7 +112,7 @@ TEST_F(ScanIngestTest, ProgressMapsAndBatches) {
             expected.push_back("discovery_progress");
         expected.insert(expected.end(), {"discovery_finished", "indexing_started", "completed"});
         EXPECT_EQ(phases, expected);
-        EXPECT_EQ(ScanIngestService::count_indexed_files_for_directory(root_), c.files);
+        EXPECT_EQ(ingest().count_indexed_files_for_directory(root_), c.files);
     }
 }
 
@@ -118,7 +120,7 @@ TEST_F(ScanIngestTest, FileVanishingBeforeItsDigestLeavesTheDatabaseUnchanged) {
     make_files(5);
     const QString victim = root_ + "/sub/song-3.mid";
     try {
-        ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
+        ingest().ingest_directory(root_, [&](const QVariantMap& map) {
             if (map.value("phase") == "indexing_started")
                 QFile::remove(victim);
         });
@@ -135,7 +137,7 @@ TEST_F(ScanIngestTest, EmptyOrMissingRootIsNotFound) {
     for (const QString& root : {QString(), QStringLiteral("   "), env_->work() + "/missing"}) {
         std::vector<QString> phases;
         try {
-            ScanIngestService::ingest_directory(root, [&](const QVariantMap& map) {
+            ingest().ingest_directory(root, [&](const QVariantMap& map) {
                 phases.push_back(map.value("phase").toString());
             });
             ADD_FAILURE() << root.toStdString();
@@ -144,7 +146,7 @@ TEST_F(ScanIngestTest, EmptyOrMissingRootIsNotFound) {
         }
         EXPECT_EQ(phases, (std::vector<QString>{"started", "discovery_started"}));
     }
-    EXPECT_EQ(ScanIngestService::count_indexed_files_for_directory(QString()), 0);
+    EXPECT_EQ(ingest().count_indexed_files_for_directory(QString()), 0);
 }
 
 TEST_F(ScanIngestTest, ConcurrentSecondIngestOfTheSameFilesFailsAsAWhole) {
@@ -160,13 +162,13 @@ TEST_F(ScanIngestTest, ConcurrentSecondIngestOfTheSameFilesFailsAsAWhole) {
     std::promise<void> second_has_read;
     std::future<std::string> second;
     const std::string first = outcome([&] {
-        ScanIngestService::ingest_directory(root_, [&](const QVariantMap& map) {
+        ingest().ingest_directory(root_, [&](const QVariantMap& map) {
             if (map.value("phase") != "indexing_started")
                 return;
             // Both runs read the still empty index before either takes the write lock.
             second = std::async(std::launch::async, [&] {
                 return outcome([&] {
-                    ScanIngestService::ingest_directory(root_, [&](const QVariantMap& m) {
+                    ingest().ingest_directory(root_, [&](const QVariantMap& m) {
                         if (m.value("phase") == "indexing_started")
                             second_has_read.set_value();
                     });
@@ -184,15 +186,15 @@ TEST_F(ScanIngestTest, ConcurrentSecondIngestOfTheSameFilesFailsAsAWhole) {
 
 TEST_F(ScanIngestTest, WorkerReportsFailureTextAndStopsWhenInterrupted) {
     make_files(50);
-    auto* worker = new SourceIngestWorker(root_);
+    auto* worker = new SourceIngestWorker(database_manager(), root_);
     QSignalSpy failed(worker, &SourceIngestWorker::failed);
     QSignalSpy finished(worker, &SourceIngestWorker::finished);
-    // Closing the application requests interruption while the run is under way.
+    // Closing the application requests the stop while the run is under way.
     QObject::connect(
         worker, &SourceIngestWorker::progress_changed, worker,
-        [](const QVariantMap& map) {
+        [worker](const QVariantMap& map) {
             if (map.value("phase") == "indexing_started")
-                QThread::currentThread()->requestInterruption();
+                worker->request_stop();
         },
         Qt::DirectConnection);
     QObject owner;
@@ -213,7 +215,7 @@ TEST_F(ScanIngestTest, WorkerReportsFailureTextAndStopsWhenInterrupted) {
 
 TEST_F(ScanIngestTest, InterruptionEndsTheDiscoveryWalk) {
     make_files(20);
-    auto* worker = new SourceIngestWorker(root_);
+    auto* worker = new SourceIngestWorker(database_manager(), root_);
     QSignalSpy failed(worker, &SourceIngestWorker::failed);
     QStringList phases;
     QObject::connect(
@@ -221,7 +223,7 @@ TEST_F(ScanIngestTest, InterruptionEndsTheDiscoveryWalk) {
         [&](const QVariantMap& map) {
             phases.append(map.value("phase").toString());
             if (phases.last() == "discovery_started")
-                QThread::currentThread()->requestInterruption();
+                worker->request_stop();
         },
         Qt::DirectConnection);
     QObject owner;
@@ -236,7 +238,7 @@ TEST_F(ScanIngestTest, InterruptionEndsTheDiscoveryWalk) {
 }
 
 TEST_F(ScanIngestTest, WorkerProgressFilterDropsCountingMapsWithinHalfASecond) {
-    SourceIngestWorker worker(root_);
+    SourceIngestWorker worker(database_manager(), root_);
     QSignalSpy progress(&worker, &SourceIngestWorker::progress_changed);
     worker.emit_progress({{"phase", "started"}});
     worker.emit_progress({{"phase", "discovery_progress"}, {"discovered_count", 1000}});
@@ -247,9 +249,10 @@ TEST_F(ScanIngestTest, WorkerProgressFilterDropsCountingMapsWithinHalfASecond) {
 
 TEST_F(ScanIngestTest, StoppingRunningWorkersAtCloseReturnsAndRollsBack) {
     make_files(20);
-    auto* worker = new SourceIngestWorker(root_);
+    auto* worker = new SourceIngestWorker(database_manager(), root_);
     QSignalSpy failed(worker, &SourceIngestWorker::failed);
     std::promise<void> indexing;
+    const std::stop_token stop = worker->stop_source().get_token();
     // Hold the run at its first file until the close has asked it to stop.
     QObject::connect(
         worker, &SourceIngestWorker::progress_changed, worker,
@@ -257,7 +260,7 @@ TEST_F(ScanIngestTest, StoppingRunningWorkersAtCloseReturnsAndRollsBack) {
             if (map.value("phase") != "indexing_started")
                 return;
             indexing.set_value();
-            while (!QThread::currentThread()->isInterruptionRequested())
+            while (!stop.stop_requested())
                 QThread::msleep(1);
         },
         Qt::DirectConnection);

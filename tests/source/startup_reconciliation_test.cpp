@@ -32,7 +32,7 @@ protected:
 } // namespace
 
 TEST_F(StartupCheckTest, NothingConfiguredIsSetupNeeded) {
-    const auto summary = get_startup_reconciliation_summary(Json::object());
+    const auto summary = get_startup_reconciliation_summary(database_manager(), Json::object());
     EXPECT_EQ(summary.source_folder.status, "not_configured");
     EXPECT_EQ(summary.midi_archive_folder.status, "not_configured");
     EXPECT_EQ(summary.overall_status, "setup_needed");
@@ -47,26 +47,26 @@ TEST_F(StartupCheckTest, SourceIndexStatusFollowsDiskAndIndex) {
     Json settings = {{"midi_source_root", source.toStdString()},
                      {"organized_library_output_root", library.toStdString()}};
 
-    auto summary = get_startup_reconciliation_summary(settings);
+    auto summary = get_startup_reconciliation_summary(database_manager(), settings);
     EXPECT_EQ(summary.source_index_status, "index_needed");
     EXPECT_EQ(summary.source_index_display, "Index needed");
     EXPECT_EQ(summary.overall_status, "needs_attention");
     EXPECT_EQ(summarize_startup_check_for_splash(summary), "Existing source MIDI folder found.");
     EXPECT_EQ(summary.organized_status, "empty");
 
-    ScanIngestService::ingest_directory(source);
-    summary = get_startup_reconciliation_summary(settings);
+    ScanIngestService(database_manager()).ingest_directory(source);
+    summary = get_startup_reconciliation_summary(database_manager(), settings);
     EXPECT_EQ(summary.source_index_status, "indexed");
     EXPECT_EQ(summary.source_index_display, "3 indexed");
     EXPECT_EQ(summary.overall_status, "ready");
 
     files(source + "/more", 1);
-    summary = get_startup_reconciliation_summary(settings);
+    summary = get_startup_reconciliation_summary(database_manager(), settings);
     EXPECT_EQ(summary.source_index_display, "3 indexed; update needed");
 
     QDir(source).removeRecursively();
     QDir().mkpath(source);
-    summary = get_startup_reconciliation_summary(settings);
+    summary = get_startup_reconciliation_summary(database_manager(), settings);
     EXPECT_EQ(summary.source_index_status, "indexed_but_no_files_detected");
     EXPECT_EQ(summary.source_index_display, "3 indexed; no files detected now");
     EXPECT_EQ(summary.overall_status, "ready");
@@ -75,8 +75,9 @@ TEST_F(StartupCheckTest, SourceIndexStatusFollowsDiskAndIndex) {
 TEST_F(StartupCheckTest, TildeSourceUsesTheExpandedFolderForWalkAndCount) {
     const QString source = env_->home() + "/midi";
     files(source, 2);
-    ScanIngestService::ingest_directory(source);
-    const auto summary = get_startup_reconciliation_summary({{"midi_source_root", "~/midi/"}});
+    ScanIngestService(database_manager()).ingest_directory(source);
+    const auto summary =
+        get_startup_reconciliation_summary(database_manager(), {{"midi_source_root", "~/midi/"}});
     EXPECT_EQ(summary.source_folder.normalized_path, "~/midi");
     EXPECT_EQ(summary.source_index_display, "2 indexed");
 }
@@ -113,16 +114,17 @@ TEST_F(StartupCheckTest, ProbeLimitsAndDescriptions) {
 TEST_F(StartupCheckTest, MissingArchiveOrCrowdedGeneratedFolderNeedsAttention) {
     const QString source = folder("source");
     files(source, 1);
-    ScanIngestService::ingest_directory(source);
+    ScanIngestService(database_manager()).ingest_directory(source);
     Json settings = {{"midi_source_root", source.toStdString()},
                      {"midi_archive_root", (env_->work() + "/no-archive").toStdString()}};
-    EXPECT_EQ(get_startup_reconciliation_summary(settings).overall_status, "needs_attention");
+    EXPECT_EQ(get_startup_reconciliation_summary(database_manager(), settings).overall_status,
+              "needs_attention");
 
     const QString generated = folder("generated");
     files(generated, 1000, ".img");
     settings = {{"midi_source_root", source.toStdString()},
                 {"generated_files_root", generated.toStdString()}};
-    const auto summary = get_startup_reconciliation_summary(settings);
+    const auto summary = get_startup_reconciliation_summary(database_manager(), settings);
     EXPECT_EQ(summary.generated_files_folder.status, "scan_limited_no_midi_found_yet");
     EXPECT_EQ(summary.overall_status, "needs_attention");
     EXPECT_EQ(summarize_startup_check_for_splash(summary),

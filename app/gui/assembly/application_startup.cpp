@@ -1,16 +1,17 @@
 #include "app/gui/assembly/application_startup.h"
 
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
 #include "app/core/guard.h"
-#include "app/shell/language_service.h"
 #include "app/core/platform.h"
-#include "app/shell/settings_store.h"
 #include "app/core/text_rules.h"
+#include "app/database/database_manager.h"
 #include "app/gui/shell/dialog_provider.h"
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/vorlaquinte_application.h"
 #include "app/playback/midi_player_service.h"
+#include "app/shell/language_service.h"
+#include "app/shell/settings_keys.h"
+#include "app/shell/settings_store.h"
 #include "app/source/startup_reconciliation_service.h"
 
 #include <QTimer>
@@ -33,11 +34,6 @@ const char* const SVG_WARNING_RULES = "qt.svg.warning=false;qt.svg.draw.warning=
 void print_error_line(const QString& text) {
     std::fputs((text + u'\n').toUtf8().constData(), stderr);
     std::fflush(stderr);
-}
-
-QString setting_text(const Json& settings, const char* key) {
-    const auto it = settings.find(key);
-    return it == settings.end() ? QString() : json_value_text(*it);
 }
 
 } // namespace
@@ -63,7 +59,7 @@ std::unique_ptr<MainWindow> start_with_existing_application(QApplication& applic
                                                             const std::optional<Json>& settings,
                                                             const MainWindow::PageCreator& create) {
     const Json chosen = settings ? *settings : load_settings();
-    language_service().set_language(setting_text(chosen, "language"));
+    language_service().set_language(setting_text(chosen, LANGUAGE_KEY));
     auto window = std::make_unique<MainWindow>(create);
 
     MainWindow* shown = window.get();
@@ -98,7 +94,7 @@ int StartupSequence::run() {
         log_startup_profile(QStringLiteral("load settings"), step);
 
         step = StartupClock::now();
-        language_service().set_language(setting_text(settings_, "language"));
+        language_service().set_language(setting_text(settings_, LANGUAGE_KEY));
         log_startup_profile(QStringLiteral("set language"), step);
 
         // No arguments reach Qt: the application takes none, Qt's own options included.
@@ -154,7 +150,8 @@ void StartupSequence::check_configured_folders(QApplication& application) {
     set_stage(application, QStringLiteral("Checking configured library folders..."));
     QString result;
     try {
-        result = summarize_startup_check_for_splash(get_startup_reconciliation_summary(settings_));
+        result = summarize_startup_check_for_splash(
+            get_startup_reconciliation_summary(database_manager(), settings_));
     } catch (const std::exception& e) {
         log_startup_note(QStringLiteral("startup reconciliation checks failed; startup will "
                                         "continue: ") +

@@ -2,15 +2,16 @@
 
 #include "app/core/errors.h"
 #include "app/core/guard.h"
-#include "app/shell/language_service.h"
 #include "app/core/path_text.h"
-#include "app/shell/settings_store.h"
 #include "app/gui/shell/file_dialog_provider.h"
 #include "app/gui/widgets/context_help_button.h"
 #include "app/gui/widgets/no_wheel_boxes.h"
 #include "app/gui/widgets/status_banner_widget.h"
-#include "app/shell/path_normalization_service.h"
 #include "app/playback/platform_capability_service.h"
+#include "app/shell/language_service.h"
+#include "app/shell/path_normalization_service.h"
+#include "app/shell/settings_keys.h"
+#include "app/shell/settings_store.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -36,11 +37,10 @@ struct NumberField {
 };
 
 constexpr std::array<NumberField, 4> NUMBER_FIELDS{{
-    {"search_result_limit", "settings.search_limit", 10, 100000, 100, 1},
-    {"hardware_result_limit", "settings.hardware_limit", 10, 100000, 200, 1},
-    {"failed_result_limit", "settings.failed_limit", 10, 100000, 200, 1},
-    {"library_organizer_analysis_batch_size", "settings.library_organizer.analysis_batch_size", 1,
-     50000, 50, 50},
+    {SEARCH_RESULT_LIMIT_KEY, "settings.search_limit", 10, 100000, 100, 1},
+    {HARDWARE_RESULT_LIMIT_KEY, "settings.hardware_limit", 10, 100000, 200, 1},
+    {FAILED_RESULT_LIMIT_KEY, "settings.failed_limit", 10, 100000, 200, 1},
+    {ANALYSIS_BATCH_SIZE_KEY, "settings.library_organizer.analysis_batch_size", 1, 50000, 50, 50},
 }};
 constexpr std::size_t BATCH_SIZE = 3;
 
@@ -51,11 +51,11 @@ struct PathField {
 };
 
 constexpr std::array<PathField, 5> PATH_FIELDS{{
-    {"midi_source_root", "settings.paths.midi_source_root", false},
-    {"organized_library_output_root", "settings.paths.organized_library_output_root", false},
-    {"midi_archive_root", "settings.paths.midi_archive_root", false},
-    {"generated_files_root", "settings.paths.generated_files_root", false},
-    {"soundfont_path", "settings.paths.soundfont_path", true},
+    {MIDI_SOURCE_ROOT_KEY, "settings.paths.midi_source_root", false},
+    {ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY, "settings.paths.organized_library_output_root", false},
+    {MIDI_ARCHIVE_ROOT_KEY, "settings.paths.midi_archive_root", false},
+    {GENERATED_FILES_ROOT_KEY, "settings.paths.generated_files_root", false},
+    {SOUNDFONT_PATH_KEY, "settings.paths.soundfont_path", true},
 }};
 constexpr std::size_t GENERATED_FILES = 3;
 
@@ -80,34 +80,16 @@ const QString STILL_FIRST_RUN_STATUS = QStringLiteral(
     "Settings saved, but first-time setup still needs existing MIDI source and Organized Library "
     "output folders.");
 
-const Json* stored(const Json& settings, const char* key) {
-    const auto it = settings.find(key);
-    return it == settings.end() ? nullptr : &*it;
-}
-
-QString stored_text(const Json& settings, const char* key) {
-    const Json* value = stored(settings, key);
-    return value ? json_value_text(*value) : QString();
-}
-
 // A whole number, moved into the field's range; anything else shows the default.
 int stored_number(const Json& settings, const NumberField& field) {
-    const Json* value = stored(settings, field.key);
-    if (!value || !value->is_number_integer())
-        return field.fallback;
-    // Parsed non-negative numbers are unsigned; only those beyond int64 are simply "too large".
-    if (value->is_number_unsigned() &&
-        value->get<std::uint64_t>() > static_cast<std::uint64_t>(field.maximum))
-        return field.maximum;
-    return static_cast<int>(
-        std::clamp<std::int64_t>(value->get<std::int64_t>(), field.minimum, field.maximum));
+    return static_cast<int>(std::clamp<std::int64_t>(
+        setting_int(settings, field.key, field.fallback), field.minimum, field.maximum));
 }
 
 // The entry whose data is the stored text, else the first entry.
 void select_stored_choice(NoWheelComboBox* box, const Json& settings, const char* key,
                           const QString& fallback) {
-    const Json* value = stored(settings, key);
-    const QString text = value ? (value->is_string() ? json_string(*value) : QString()) : fallback;
+    const QString text = has_setting(settings, key) ? setting_text(settings, key) : fallback;
     box->setCurrentIndex(std::max(box->findData(text), 0));
 }
 
@@ -185,17 +167,17 @@ QWidget* SettingsWidget::build_form() {
         return box;
     };
 
-    theme_ = choice("theme");
+    theme_ = choice(THEME_KEY);
     // The theme names are fixed English.
     theme_->addItem(QStringLiteral("Dark"), QStringLiteral("dark"));
     theme_->addItem(QStringLiteral("Light"), QStringLiteral("light"));
     add_row("settings.theme", theme_);
-    language_ = choice("language");
+    language_ = choice(LANGUAGE_KEY);
     add_row("settings.language", language_);
-    startup_page_ = choice("startup_page");
+    startup_page_ = choice(STARTUP_PAGE_KEY);
     add_row("settings.startup_page", startup_page_);
     show_splash_ = new QCheckBox(form);
-    show_splash_->setObjectName(QStringLiteral("show_splash"));
+    show_splash_->setObjectName(QLatin1String(SHOW_SPLASH_KEY));
     add_row("settings.show_splash", show_splash_);
 
     for (std::size_t i = 0; i < NUMBER_FIELDS.size(); ++i) {
@@ -279,16 +261,15 @@ void SettingsWidget::load_values() {
         startup_page_->addItem(t(QStringLiteral("startup.") + QString::fromLatin1(page)),
                                QString::fromLatin1(page));
 
-    select_stored_choice(theme_, settings_, "theme", QStringLiteral("dark"));
-    select_stored_choice(language_, settings_, "language", QStringLiteral("en"));
-    select_stored_choice(startup_page_, settings_, "startup_page", QStringLiteral("dashboard"));
-    const Json* splash = stored(settings_, "show_splash");
-    show_splash_->setChecked(splash ? is_truthy(*splash) : true);
+    select_stored_choice(theme_, settings_, THEME_KEY, QStringLiteral("dark"));
+    select_stored_choice(language_, settings_, LANGUAGE_KEY, QStringLiteral("en"));
+    select_stored_choice(startup_page_, settings_, STARTUP_PAGE_KEY, QStringLiteral("dashboard"));
+    show_splash_->setChecked(setting_bool(settings_, SHOW_SPLASH_KEY, true));
     for (std::size_t i = 0; i < NUMBER_FIELDS.size(); ++i)
         numbers_[i]->setValue(stored_number(settings_, NUMBER_FIELDS[i]));
     for (std::size_t i = 0; i < PATH_FIELDS.size(); ++i)
         paths_[i].edit->setText(
-            normalize_user_path_text(stored_text(settings_, PATH_FIELDS[i].key)));
+            normalize_user_path_text(setting_text(settings_, PATH_FIELDS[i].key)));
     first_run_banner_->setVisible(is_first_run_setup_required(settings_));
 }
 
@@ -325,28 +306,28 @@ void SettingsWidget::browse_for_path(std::size_t row) {
 // generated-files folder and the two folders derived from it; the setup flags; the save; banner
 // and status; the announcement of the map as saved.
 void SettingsWidget::apply_settings() {
-    settings_["theme"] = theme_->currentData().toString().toStdString();
-    settings_["language"] = language_->currentData().toString().toStdString();
-    settings_["startup_page"] = startup_page_->currentData().toString().toStdString();
-    settings_["show_splash"] = show_splash_->isChecked();
+    set_setting_text(settings_, THEME_KEY, theme_->currentData().toString());
+    set_setting_text(settings_, LANGUAGE_KEY, language_->currentData().toString());
+    set_setting_text(settings_, STARTUP_PAGE_KEY, startup_page_->currentData().toString());
+    set_setting_bool(settings_, SHOW_SPLASH_KEY, show_splash_->isChecked());
     for (std::size_t i = 0; i < NUMBER_FIELDS.size(); ++i)
-        settings_[NUMBER_FIELDS[i].key] = numbers_[i]->value();
+        set_setting_int(settings_, NUMBER_FIELDS[i].key, numbers_[i]->value());
 
     for (std::size_t i = 0; i < PATH_FIELDS.size(); ++i)
-        settings_[PATH_FIELDS[i].key] =
-            normalize_user_path_text(paths_[i].edit->text()).toStdString();
+        set_setting_text(settings_, PATH_FIELDS[i].key,
+                         normalize_user_path_text(paths_[i].edit->text()));
 
     const QString generated = normalize_user_path_text(paths_[GENERATED_FILES].edit->text());
     const QString expanded = expand_user(generated);
-    settings_["floppy_img_output_root"] =
-        generated.isEmpty() ? std::string()
-                            : path_join(expanded, QStringLiteral("floppy_images")).toStdString();
-    settings_["maintenance_export_root"] =
-        generated.isEmpty() ? std::string() : expanded.toStdString();
+    set_setting_text(settings_, FLOPPY_IMG_OUTPUT_ROOT_KEY,
+                     generated.isEmpty() ? QString()
+                                         : path_join(expanded, QStringLiteral("floppy_images")));
+    set_setting_text(settings_, MAINTENANCE_EXPORT_ROOT_KEY,
+                     generated.isEmpty() ? QString() : expanded);
 
     const bool complete = has_minimum_required_setup_paths(settings_);
-    settings_["setup_completed"] = complete;
-    settings_[FIRST_RUN_SETUP_REQUIRED_KEY] = !complete;
+    set_setting_bool(settings_, SETUP_COMPLETED_KEY, complete);
+    set_setting_bool(settings_, FIRST_RUN_SETUP_REQUIRED_KEY, !complete);
 
     Json saved;
     try {
@@ -359,7 +340,8 @@ void SettingsWidget::apply_settings() {
     }
     // The store re-derives what it writes; the form goes on with that, plus the in-memory flag.
     settings_ = saved;
-    settings_[FIRST_RUN_SETUP_REQUIRED_KEY] = !is_truthy(saved["setup_completed"]);
+    set_setting_bool(settings_, FIRST_RUN_SETUP_REQUIRED_KEY,
+                     !setting_bool(saved, SETUP_COMPLETED_KEY, false));
 
     const bool still_required = is_first_run_setup_required(settings_);
     first_run_banner_->setVisible(still_required);

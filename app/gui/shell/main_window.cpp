@@ -1,18 +1,19 @@
 #include "app/gui/shell/main_window.h"
 
 #include "app/core/guard.h"
-#include "app/shell/language_service.h"
 #include "app/core/path_text.h"
 #include "app/core/program_paths.h"
-#include "app/shell/settings_store.h"
+#include "app/core/worker_thread.h"
 #include "app/gui/shell/dialog_provider.h"
-#include "app/gui/widgets/loading_overlay_widget.h"
 #include "app/gui/shell/navigation_sidebar.h"
 #include "app/gui/shell/page_widget.h"
 #include "app/gui/shell/startup_profile.h"
 #include "app/gui/theme/theme.h"
+#include "app/gui/widgets/loading_overlay_widget.h"
 #include "app/playback/midi_player_service.h"
-#include "app/core/worker_thread.h"
+#include "app/shell/language_service.h"
+#include "app/shell/settings_keys.h"
+#include "app/shell/settings_store.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -51,20 +52,15 @@ struct SettingsRoute {
     std::initializer_list<QStringView> pages;
 };
 const std::array<SettingsRoute, 6> SETTINGS_ROUTES{{
-    {{"search_result_limit", "midi_source_root"}, {u"search"}},
-    {{"hardware_result_limit", "midi_source_root"}, {u"hardware"}},
-    {{"failed_result_limit", "midi_source_root"}, {u"failed"}},
-    {{"library_organizer_analysis_batch_size", "midi_source_root", "organized_library_output_root",
-      "midi_archive_root"},
+    {{SEARCH_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY}, {u"search"}},
+    {{HARDWARE_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY}, {u"hardware"}},
+    {{FAILED_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY}, {u"failed"}},
+    {{ANALYSIS_BATCH_SIZE_KEY, MIDI_SOURCE_ROOT_KEY, ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY,
+      MIDI_ARCHIVE_ROOT_KEY},
      {u"library_organizer"}},
-    {{"organized_library_output_root"}, {u"organized_library", u"playback_queue"}},
-    {{"generated_files_root", "floppy_img_output_root"}, {u"floppy_creator", u"img_viewer"}},
+    {{ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY}, {u"organized_library", u"playback_queue"}},
+    {{GENERATED_FILES_ROOT_KEY, FLOPPY_IMG_OUTPUT_ROOT_KEY}, {u"floppy_creator", u"img_viewer"}},
 }};
-
-QString setting_text(const Json& settings, const char* key) {
-    const auto it = settings.find(key);
-    return it == settings.end() ? QString() : json_value_text(*it);
-}
 
 // Keys whose values differ; a key missing from one map has no value there.
 QSet<QString> changed_setting_keys(const Json& before, const Json& after) {
@@ -84,17 +80,16 @@ QSet<QString> changed_setting_keys(const Json& before, const Json& after) {
 // A saved map carries no first_run_setup_required; without it the window would take any save for
 // completed setup. It gets the flag a fresh load of the same file would give it.
 Json with_first_run_flag(Json settings) {
-    if (!settings.contains(FIRST_RUN_SETUP_REQUIRED_KEY)) {
-        const auto stored = settings.find("setup_completed");
-        const bool complete = (stored == settings.end() || is_truthy(*stored)) &&
+    if (!has_setting(settings, FIRST_RUN_SETUP_REQUIRED_KEY)) {
+        const bool complete = setting_bool(settings, SETUP_COMPLETED_KEY, true) &&
                               has_minimum_required_setup_paths(settings);
-        settings[FIRST_RUN_SETUP_REQUIRED_KEY] = !complete;
+        set_setting_bool(settings, FIRST_RUN_SETUP_REQUIRED_KEY, !complete);
     }
     return settings;
 }
 
 void select_language_of(const Json& settings) {
-    language_service().set_language(setting_text(settings, "language"));
+    language_service().set_language(setting_text(settings, LANGUAGE_KEY));
 }
 
 } // namespace
@@ -233,7 +228,7 @@ void MainWindow::select_startup_page() {
         select_page_by_key(SETTINGS_PAGE_KEY.toString());
         return;
     }
-    const QString key = setting_text(settings_, "startup_page");
+    const QString key = setting_text(settings_, STARTUP_PAGE_KEY);
     select_page_by_key(is_page_key(key) ? key : DEFAULT_PAGE_KEY.toString());
 }
 
@@ -323,10 +318,10 @@ void MainWindow::on_settings_changed(const Json& settings) {
     const bool setup_now_done = !is_first_run_setup_required(settings_);
     const QSet<QString> changed = changed_setting_keys(previous, settings_);
 
-    const bool language_changed = changed.contains(QStringLiteral("language"));
+    const bool language_changed = changed.contains(QLatin1String(LANGUAGE_KEY));
     if (language_changed)
         select_language_of(settings_);
-    if (changed.contains(QStringLiteral("theme")))
+    if (changed.contains(QLatin1String(THEME_KEY)))
         apply_stylesheet();
     route_settings(changed);
     if (language_changed)
@@ -360,7 +355,7 @@ void MainWindow::retranslate_ui() {
 }
 
 void MainWindow::apply_stylesheet() {
-    setStyleSheet(get_stylesheet(setting_text(settings_, "theme")));
+    setStyleSheet(get_stylesheet(setting_text(settings_, THEME_KEY)));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,9 +1,10 @@
 #include "app/gui/shell/splash_screen.h"
 
-#include "app/shell/language_service.h"
 #include "app/core/path_text.h"
 #include "app/core/program_paths.h"
 #include "app/core/text_rules.h"
+#include "app/shell/language_service.h"
+#include "app/shell/settings_keys.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -32,8 +33,7 @@ QString normalize_theme(const QString& theme) {
 }
 
 QString normalize_theme(const Json& settings) {
-    const auto it = settings.find("theme");
-    return normalize_theme(it == settings.end() ? QString() : json_value_text(*it));
+    return normalize_theme(setting_text(settings, THEME_KEY));
 }
 
 QString get_splash_image_path(const QString& theme) {
@@ -53,8 +53,7 @@ QColor get_splash_message_color(const QString& theme) {
 }
 
 QPointer<QSplashScreen> create_early_splash(QApplication& application, const Json& settings) {
-    const auto show_splash = settings.find("show_splash");
-    if (show_splash != settings.end() && !is_truthy(*show_splash))
+    if (!setting_bool(settings, SHOW_SPLASH_KEY, true))
         return {};
     const QString theme = normalize_theme(settings);
     const QString image_path = get_splash_image_path(theme);

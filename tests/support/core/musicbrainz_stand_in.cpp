@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -94,6 +95,7 @@ public:
     }
 
     quint16 port() const { return server_->serverPort(); }
+    qint64 streamed() const { return streamed_; }
 
 private:
     void serve(QTcpSocket* socket) {
@@ -112,7 +114,7 @@ private:
         });
     }
 
-    static void send(QTcpSocket* socket, const StandInReply& reply) {
+    void send(QTcpSocket* socket, const StandInReply& reply) {
         switch (reply.mode) {
         case StandInReply::Mode::Stall:
             QTimer::singleShot(reply.stall_ms, socket, [socket] { socket->abort(); });
@@ -126,12 +128,43 @@ private:
         case StandInReply::Mode::UntilClose:
             socket->write(response_head(reply, -1) + reply.body);
             break;
+        case StandInReply::Mode::Chunked:
+            stream_chunks(socket, reply);
+            return;
         }
         socket->disconnectFromHost(); // after the buffered bytes are written
     }
 
+    // Writes the next chunk whenever the socket has passed on what it holds, so the bytes sent
+    // follow what the client reads; a client that stops reading holds the stream back.
+    static constexpr qint64 CHUNK = 64 * 1024;
+
+    void stream_chunks(QTcpSocket* socket, const StandInReply& reply) {
+        StandInReply head = reply;
+        head.headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
+        socket->write(response_head(head, -1));
+        auto left = std::make_shared<qint64>(reply.stream_bytes);
+        auto write_more = [this, socket, left] {
+            while (socket->bytesToWrite() < CHUNK && *left > 0) {
+                const qint64 size = std::min(CHUNK, *left);
+                *left -= size;
+                socket->write(QByteArray::number(size, 16) + "\r\n" + QByteArray(size, 'x') +
+                              "\r\n");
+                streamed_ += size;
+            }
+            if (*left == 0) {
+                *left = -1;
+                socket->write("0\r\n\r\n");
+                socket->disconnectFromHost();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, write_more);
+        write_more();
+    }
+
     Handler handler_;
     QTcpServer* server_ = nullptr;
+    std::atomic<qint64> streamed_{0};
 };
 
 } // namespace
@@ -184,6 +217,13 @@ StandInReply StandInReply::truncated(QByteArray body, qint64 declared_length) {
     return reply;
 }
 
+StandInReply StandInReply::chunked(qint64 stream_bytes) {
+    StandInReply reply;
+    reply.mode = Mode::Chunked;
+    reply.stream_bytes = stream_bytes;
+    return reply;
+}
+
 StandInReply StandInReply::until_close(QByteArray body) {
     StandInReply reply = json(std::move(body));
     reply.mode = Mode::UntilClose;
@@ -230,9 +270,8 @@ MusicBrainzStandIn::~MusicBrainzStandIn() {
 }
 
 QString MusicBrainzStandIn::root() const {
-    return (scheme_ == Scheme::Https ? QStringLiteral("https://localhost:")
-                                     : QStringLiteral("http://127.0.0.1:")) +
-           QString::number(port_);
+    return (scheme_ == Scheme::Https ? QStringLiteral("https") : QStringLiteral("http")) +
+           QStringLiteral("://127.0.0.1:") + QString::number(port_);
 }
 
 void MusicBrainzStandIn::route(const QByteArray& target, StandInReply reply) {
@@ -243,6 +282,10 @@ void MusicBrainzStandIn::route(const QByteArray& target, StandInReply reply) {
 void MusicBrainzStandIn::set_responder(Responder responder) {
     const std::lock_guard lock(mutex_);
     responder_ = std::move(responder);
+}
+
+qint64 MusicBrainzStandIn::streamed_bytes() const {
+    return static_cast<StandInServer*>(server_)->streamed();
 }
 
 std::vector<StandInRequest> MusicBrainzStandIn::requests() const {

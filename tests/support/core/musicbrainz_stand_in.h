@@ -37,6 +37,7 @@ struct StandInReply {
         Stall,      // nothing at all for `stall_ms`, then the connection is dropped
         Truncated,  // Content-Length of `declared_length`, the body, then the connection closes
         UntilClose, // no Content-Length: the body ends when the connection closes
+        Chunked,    // chunked encoding: `stream_bytes` of "x", sent as the client reads them
     };
     Mode mode = Mode::Complete;
     int status = 200;
@@ -45,6 +46,7 @@ struct StandInReply {
     QByteArray body;
     int stall_ms = 0;
     qint64 declared_length = -1;
+    qint64 stream_bytes = 0;
 
     static StandInReply json(QByteArray body);
     // A recorded answer from tests/data/musicbrainz/.
@@ -54,6 +56,7 @@ struct StandInReply {
     static StandInReply stall(int stall_ms);
     static StandInReply truncated(QByteArray body, qint64 declared_length);
     static StandInReply until_close(QByteArray body);
+    static StandInReply chunked(qint64 stream_bytes);
 };
 
 // A local stand-in of the MusicBrainz search interface for tests: an HTTP/1.1 server on
@@ -70,7 +73,8 @@ public:
     MusicBrainzStandIn(const MusicBrainzStandIn&) = delete;
     MusicBrainzStandIn& operator=(const MusicBrainzStandIn&) = delete;
 
-    // "http://127.0.0.1:PORT" (or https://localhost:PORT, the name in the certificate).
+    // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT" (the certificate names the address, so
+    // no test depends on name resolution).
     QString root() const;
     quint16 port() const { return port_; }
 
@@ -78,6 +82,9 @@ public:
     void route(const QByteArray& target, StandInReply reply);
     // Answers the requests no route takes.
     void set_responder(Responder responder);
+
+    // Body bytes of chunked answers handed to the network so far.
+    qint64 streamed_bytes() const;
 
     std::vector<StandInRequest> requests() const;
     void clear_requests();

@@ -9,6 +9,4 @@ inline constexpr QLatin1StringView STATUS_PENDING{"PENDING"};
 inline constexpr QLatin1StringView STATUS_DONE{"DONE"};
 inline constexpr QLatin1StringView STATUS_FAILED{"FAILED"};
 
-inline constexpr QLatin1StringView APP_VERSION{"0.2.0"};
-
 } // namespace vq
