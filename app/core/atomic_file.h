@@ -7,9 +7,10 @@
 namespace vq {
 
 // Writes `data` to a temporary file beside `path`, syncs it and renames it over `path` (over the
-// target when `path` is a symbolic link), keeping the old permission bits. Creates missing parent
-// folders. Throws vq::Error of the errno's kind (PermissionError, ...) and removes the temporary
-// file on failure.
+// target when `path` is a symbolic link), keeping the old permission bits plus read and write for
+// the owner. Creates missing parent folders. Temporary files of earlier replacements of the same
+// file that were killed before they ended are removed first. Throws vq::Error of the errno's kind
+// (PermissionError, ...) and removes the temporary file on failure.
 void write_file_atomically(const QString& path, const QByteArray& data);
 
 } // namespace vq

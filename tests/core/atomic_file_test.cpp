@@ -9,7 +9,9 @@
 #include <QStandardPaths>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +89,57 @@ TEST(AtomicFile, CreatesFoldersAndReplacesWholeFiles) {
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(entries(folder), QStringList{QStringLiteral("settings.json")});
+}
+
+TEST(AtomicFile, ReplacementLeavesTheOwnerAbleToReadAndWrite) {
+    vq::test::TestEnvironment env;
+    const QString path = env.work() + QStringLiteral("/gui_settings.json");
+    const QByteArray native = QFile::encodeName(path);
+    const std::pair<mode_t, mode_t> cases[] = {{0000, 0600}, {0444, 0644}, {0604, 0604}};
+    for (const auto& [before, after] : cases) {
+        write_file_atomically(path, "old");
+        ASSERT_EQ(::chmod(native.constData(), before), 0);
+        write_file_atomically(path, "new");
+        struct stat info;
+        ASSERT_EQ(::stat(native.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, after) << std::oct << before;
+    }
+}
+
+TEST(AtomicFile, AbandonedTemporaryFilesOfTheSameFileAreRemoved) {
+    vq::test::TestEnvironment env;
+    const QString folder = env.work();
+    const QString path = folder + QStringLiteral("/gui_settings.json");
+    // What a replacement killed mid-write leaves: its temporary file, held by nobody.
+    const QString abandoned = QStringLiteral(".gui_settings.json.0123abcd.tmp");
+    vq::test::write_file(folder + u'/' + abandoned, QByteArray(100000, 'x'));
+    // A replacement under way in another process holds its file.
+    const QString in_progress = QStringLiteral(".gui_settings.json.89ef4567.tmp");
+    vq::test::write_file(folder + u'/' + in_progress, "half");
+    const int held = ::open(QFile::encodeName(folder + u'/' + in_progress).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const QStringList others = {
+        QStringLiteral(".gui_settings.json.0123ABCD.tmp"),
+        QStringLiteral(".gui_settings.json.0123abc.tmp"),
+        QStringLiteral(".gui_settings.json.0123abcde.tmp"),
+        QStringLiteral(".gui_settings.json.0123abcd.tmp.bak"),
+        QStringLiteral("gui_settings.json.0123abcd.tmp"),
+        QStringLiteral(".gui_table_layouts.json.0123abcd.tmp"),
+        QStringLiteral(".gui_settings.json.tmp"),
+    };
+    for (const QString& name : others)
+        vq::test::write_file(folder + u'/' + name, "someone else's");
+    QDir().mkpath(folder + QStringLiteral("/.gui_settings.json.fedcba98.tmp"));
+
+    write_file_atomically(path, "saved");
+    ::close(held);
+    EXPECT_EQ(vq::test::read_file(path), "saved");
+    QStringList expected = others;
+    expected << QStringLiteral("gui_settings.json") << in_progress
+             << QStringLiteral(".gui_settings.json.fedcba98.tmp");
+    expected.sort();
+    EXPECT_EQ(entries(folder), expected);
 }
 
 TEST(AtomicFile, LinkedFileIsReplacedBehindTheLink) {
