@@ -38,20 +38,29 @@ private:
 
 QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
     const QByteArray native = QFile::encodeName(path);
-    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         throw os_error(errno, path);
-    QByteArray bytes;
     struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw os_error(errno, path);
+    if (S_ISDIR(info.st_mode))
+        throw os_error(EISDIR, path);
+    if (!S_ISREG(info.st_mode))
+        raise_error("OSError", QStringLiteral("Not a regular file: '%1'").arg(path));
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw os_error(errno, path);
+
     auto refuse_if_too_large = [&](qint64 size) {
         if (max_bytes >= 0 && size > max_bytes)
             raise_error("ValueError",
                         QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(max_bytes));
     };
-    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        refuse_if_too_large(info.st_size);
-        bytes.reserve(static_cast<qsizetype>(info.st_size));
-    }
+    refuse_if_too_large(info.st_size);
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
@@ -63,6 +72,7 @@ QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
         if (got == 0)
             break;
         bytes.append(buffer, static_cast<qsizetype>(got));
+        // A file that grows while it is read is held to the same limit.
         refuse_if_too_large(bytes.size());
     }
     return bytes;

@@ -6,8 +6,10 @@
 // Whole-file reads and exclusive writes with errno-based error kinds.
 namespace vq {
 
-// The file's bytes. Throws vq::Error (OSError family) when it cannot be opened or read, and
-// ValueError when it holds more than `max_bytes` (when given); reading stops there.
+// The bytes of a regular file (a link is followed). Anything else is refused without waiting
+// on it: a folder with IsADirectoryError, a pipe, device or socket with OSError. Throws vq::Error
+// (OSError family) when it cannot be opened or read, and ValueError when it holds more than
+// `max_bytes` (when given); reading stops there.
 QByteArray read_whole_file(const QString& path, qint64 max_bytes = -1);
 
 // Creates the folder and its missing parents (nothing when it exists). Throws vq::Error of the
