@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -34,6 +35,11 @@ private:
     int fd_;
 };
 
+[[noreturn]] void refuse_read(int errnum, const QString& path) {
+    throw FileReadError(error_kind_for_errno(errnum), os_error(errnum, path).message(),
+                        QString::fromLocal8Bit(std::strerror(errnum)));
+}
+
 } // namespace
 
 QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
@@ -41,22 +47,24 @@ QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
     // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
     FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
-        throw os_error(errno, path);
+        refuse_read(errno, path);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        throw os_error(errno, path);
+        refuse_read(errno, path);
     if (S_ISDIR(info.st_mode))
-        throw os_error(EISDIR, path);
+        refuse_read(EISDIR, path);
     if (!S_ISREG(info.st_mode))
-        raise_error("OSError", QStringLiteral("Not a regular file: '%1'").arg(path));
+        throw FileReadError("OSError", QStringLiteral("Not a regular file: '%1'").arg(path),
+                            QStringLiteral("Not a regular file"));
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        throw os_error(errno, path);
+        refuse_read(errno, path);
 
     auto refuse_if_too_large = [&](qint64 size) {
         if (max_bytes >= 0 && size > max_bytes)
-            raise_error("ValueError",
-                        QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(max_bytes));
+            throw FileReadError(
+                "ValueError", QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(max_bytes),
+                QStringLiteral("The file is larger than %1 bytes").arg(max_bytes));
     };
     refuse_if_too_large(info.st_size);
     QByteArray bytes;
@@ -67,7 +75,7 @@ QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw os_error(errno, path);
+            refuse_read(errno, path);
         }
         if (got == 0)
             break;

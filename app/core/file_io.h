@@ -1,15 +1,30 @@
 #pragma once
 
+#include "app/core/errors.h"
+
 #include <QByteArray>
 #include <QString>
 
 // Whole-file reads and exclusive writes with errno-based error kinds.
 namespace vq {
 
+// A failed whole-file read: an Error of the usual kind and message that also keeps the bare reason
+// ("No such file or directory", "Not a regular file", ...) for messages that name the file
+// themselves.
+class FileReadError : public Error {
+public:
+    FileReadError(std::string kind, const QString& message, QString reason)
+        : Error(std::move(kind), message), reason_(std::move(reason)) {}
+    const QString& reason() const { return reason_; }
+
+private:
+    QString reason_;
+};
+
 // The bytes of a regular file (a link is followed). Anything else is refused without waiting
-// on it: a folder with IsADirectoryError, a pipe, device or socket with OSError. Throws vq::Error
-// (OSError family) when it cannot be opened or read, and ValueError when it holds more than
-// `max_bytes` (when given); reading stops there.
+// on it: a folder with IsADirectoryError, a pipe, device or socket with OSError. Throws
+// FileReadError of the OSError family when it cannot be opened or read, and of ValueError when it
+// holds more than `max_bytes` (when given); reading stops there.
 QByteArray read_whole_file(const QString& path, qint64 max_bytes = -1);
 
 // Creates the folder and its missing parents (nothing when it exists). Throws vq::Error of the
