@@ -1,16 +1,13 @@
 #include "app/core/errors.h"
 #include "app/core/file_io.h"
 #include "support/core/fat12_test_support.h"
+#include "support/core/named_pipe.h"
 #include "support/core/test_environment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <atomic>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace vq;
@@ -25,30 +22,6 @@ template <typename Call> std::string error_kind_of(Call call) {
     }
     return "<no error>";
 }
-
-// Should a read wait on the pipe after all, a writer comes and goes after a while, so that the
-// test fails instead of hanging.
-class PipeUnblocker {
-public:
-    explicit PipeUnblocker(const QString& pipe)
-        : thread_([this, native = QFile::encodeName(pipe)] {
-              for (int waited = 0; waited < 10000 && !done_; waited += 10)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-              if (done_)
-                  return;
-              const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
-              if (fd >= 0)
-                  ::close(fd);
-          }) {}
-    ~PipeUnblocker() {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
 
 } // namespace
 
@@ -65,14 +38,14 @@ TEST(FileIo, ReadWholeFile) {
 TEST(FileIo, ReadingRefusesAnythingButARegularFileAndStopsAtTheLimit) {
     vq::test::TestEnvironment env;
     const QString pipe = env.work() + "/settings.json";
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const vq::test::NamedPipe named_pipe(pipe);
+    ASSERT_TRUE(named_pipe.made());
     const QString endless = env.work() + "/layouts.json";
     ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(endless).constData()), 0);
     const QString big = vq::test::write_file(env.work() + "/big.json", QByteArray(1025, 'b'));
     const QString linked = env.work() + "/linked.json";
     ASSERT_EQ(::symlink("big.json", QFile::encodeName(linked).constData()), 0);
 
-    const PipeUnblocker unblocker(pipe);
     EXPECT_EQ(error_kind_of([&] { read_whole_file(pipe); }), "OSError");
     // Refused as a device, not read up to the limit.
     EXPECT_EQ(error_kind_of([&] { read_whole_file(endless, 1 << 20); }), "OSError");
