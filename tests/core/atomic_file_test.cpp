@@ -1,5 +1,6 @@
 #include "app/core/atomic_file.h"
 #include "app/core/errors.h"
+#include "support/core/normal_user_child.h"
 #include "support/core/test_environment.h"
 
 #include <QCoreApplication>
@@ -184,16 +185,12 @@ TEST(AtomicFile, ReadOnlyFolderKeepsTheOldFile) {
     QString outcome;
     if (::geteuid() == 0) {
         // Root writes anywhere: the attempt runs as nobody, who may read and enter the folders.
-        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-        if (setpriv.isEmpty())
-            GTEST_SKIP() << "setpriv is missing, so a permission failure cannot be provoked";
-        const QStringList as_nobody{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
-        const QString self = QCoreApplication::applicationFilePath();
-        if (vq::test::run_program(setpriv,
-                                  as_nobody.mid(1) + QStringList{"/usr/bin/test", "-x", self}) != 0)
-            GTEST_SKIP() << "nobody may not run this test program where it lies";
+        QString why_not;
+        const std::optional<QStringList> as_nobody = vq::test::normal_user_command(&why_not);
+        if (!as_nobody)
+            GTEST_SKIP() << why_not.toStdString();
         ::chmod(QFile::encodeName(env.root()).constData(), 0755);
-        outcome = write_in_child(as_nobody, path, 10);
+        outcome = write_in_child(*as_nobody, path, 10);
     } else {
         outcome = QStringLiteral("written");
         try {
