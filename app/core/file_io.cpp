@@ -42,43 +42,58 @@ private:
 
 } // namespace
 
-QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
+RegularFileReader::RegularFileReader(const QString& path) : path_(path) {
     const QByteArray native = QFile::encodeName(path);
     // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
-    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0)
+    fd_ = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0)
         refuse_read(errno, path);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        refuse_read(errno, path);
-    if (S_ISDIR(info.st_mode))
-        refuse_read(EISDIR, path);
-    if (!S_ISREG(info.st_mode))
+    // A constructor that throws runs no destructor.
+    auto refuse = [&](int errnum) {
+        ::close(fd_);
+        refuse_read(errnum, path);
+    };
+    if (::fstat(fd_, &status_) != 0)
+        refuse(errno);
+    if (S_ISDIR(status_.st_mode))
+        refuse(EISDIR);
+    if (!S_ISREG(status_.st_mode)) {
+        ::close(fd_);
         throw FileReadError("OSError", QStringLiteral("Not a regular file: '%1'").arg(path),
                             QStringLiteral("Not a regular file"));
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        refuse_read(errno, path);
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        refuse(errno);
+}
 
+RegularFileReader::~RegularFileReader() {
+    ::close(fd_);
+}
+
+qint64 RegularFileReader::read(char* buffer, qint64 size) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, static_cast<size_t>(size));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            refuse_read(errno, path_);
+    }
+}
+
+QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
+    RegularFileReader file(path);
     auto refuse_if_too_large = [&](qint64 size) {
         if (max_bytes >= 0 && size > max_bytes)
             throw FileReadError(
                 "ValueError", QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(max_bytes),
                 QStringLiteral("The file is larger than %1 bytes").arg(max_bytes));
     };
-    refuse_if_too_large(info.st_size);
+    refuse_if_too_large(file.status_at_open().st_size);
     QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(info.st_size));
+    bytes.reserve(static_cast<qsizetype>(file.status_at_open().st_size));
     char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            refuse_read(errno, path);
-        }
-        if (got == 0)
-            break;
+    while (const qint64 got = file.read(buffer, sizeof buffer)) {
         bytes.append(buffer, static_cast<qsizetype>(got));
         // A file that grows while it is read is held to the same limit.
         refuse_if_too_large(bytes.size());

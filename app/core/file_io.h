@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <sys/stat.h>
 
 // Whole-file reads and exclusive writes with errno-based error kinds.
 namespace vq {
@@ -21,10 +22,30 @@ private:
     QString reason_;
 };
 
-// The bytes of a regular file (a link is followed). Anything else is refused without waiting
-// on it: a folder with IsADirectoryError, a pipe, device or socket with OSError. Throws
-// FileReadError of the OSError family when it cannot be opened or read, and of ValueError when it
-// holds more than `max_bytes` (when given); reading stops there.
+// A regular file open for reading (a link is followed), with its status when it was opened.
+// Anything else is refused without waiting on it: a folder with IsADirectoryError, a pipe, device
+// or socket with OSError; a file that cannot be opened with FileReadError of the errno's kind.
+class RegularFileReader {
+public:
+    explicit RegularFileReader(const QString& path);
+    ~RegularFileReader();
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    int fd() const { return fd_; }
+    const struct stat& status_at_open() const { return status_; }
+    // Reads up to `size` bytes, retrying on EINTR; 0 at the end. Throws FileReadError.
+    qint64 read(char* buffer, qint64 size);
+
+private:
+    QString path_;
+    int fd_ = -1;
+    struct stat status_ {};
+};
+
+// The bytes of a regular file, refused as by RegularFileReader. Throws FileReadError of the OSError
+// family when it cannot be read, and of ValueError when it holds more than `max_bytes` (when
+// given); reading stops there.
 QByteArray read_whole_file(const QString& path, qint64 max_bytes = -1);
 
 // Creates the folder and its missing parents (nothing when it exists). Throws vq::Error of the
