@@ -40,6 +40,36 @@ private:
                         QString::fromLocal8Bit(std::strerror(errnum)));
 }
 
+qint64 read_some(int fd, char* buffer, qint64 size, const QString& path) {
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, static_cast<size_t>(size));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            refuse_read(errno, path);
+    }
+}
+
+// Reads from `fd` to its end; `size` is the size the file is expected to have.
+QByteArray read_to_end(int fd, const QString& path, qint64 size, qint64 max_bytes) {
+    auto refuse_if_too_large = [&](qint64 bytes) {
+        if (max_bytes >= 0 && bytes > max_bytes)
+            throw FileReadError(
+                "ValueError", QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(max_bytes),
+                QStringLiteral("The file is larger than %1 bytes").arg(max_bytes));
+    };
+    refuse_if_too_large(size);
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(size));
+    char buffer[65536];
+    while (const qint64 got = read_some(fd, buffer, sizeof buffer, path)) {
+        bytes.append(buffer, static_cast<qsizetype>(got));
+        // A file that grows while it is read is held to the same limit.
+        refuse_if_too_large(bytes.size());
+    }
+    return bytes;
+}
+
 } // namespace
 
 RegularFileReader::RegularFileReader(const QString& path) : path_(path) {
@@ -72,33 +102,21 @@ RegularFileReader::~RegularFileReader() {
 }
 
 qint64 RegularFileReader::read(char* buffer, qint64 size) {
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer, static_cast<size_t>(size));
-        if (got >= 0)
-            return got;
-        if (errno != EINTR)
-            refuse_read(errno, path_);
-    }
+    return read_some(fd_, buffer, size, path_);
 }
 
 QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        refuse_read(errno, path);
+    struct stat info {};
+    const qint64 size = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+    return read_to_end(fd.get(), path, size, max_bytes);
+}
+
+QByteArray read_regular_file(const QString& path, qint64 max_bytes) {
     RegularFileReader file(path);
-    auto refuse_if_too_large = [&](qint64 size) {
-        if (max_bytes >= 0 && size > max_bytes)
-            throw FileReadError(
-                "ValueError", QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(max_bytes),
-                QStringLiteral("The file is larger than %1 bytes").arg(max_bytes));
-    };
-    refuse_if_too_large(file.status_at_open().st_size);
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(file.status_at_open().st_size));
-    char buffer[65536];
-    while (const qint64 got = file.read(buffer, sizeof buffer)) {
-        bytes.append(buffer, static_cast<qsizetype>(got));
-        // A file that grows while it is read is held to the same limit.
-        refuse_if_too_large(bytes.size());
-    }
-    return bytes;
+    return read_to_end(file.fd(), path, file.status_at_open().st_size, max_bytes);
 }
 
 void create_folders(const QString& path) {

@@ -43,10 +43,16 @@ private:
     struct stat status_ {};
 };
 
-// The bytes of a regular file, refused as by RegularFileReader. Throws FileReadError of the OSError
-// family when it cannot be read, and of ValueError when it holds more than `max_bytes` (when
-// given); reading stops there.
+// The bytes of the file, whatever its kind: a device is read up to `max_bytes`. Throws
+// FileReadError of the OSError family when it cannot be opened or read, and of ValueError when it
+// holds more than `max_bytes` (when given); reading stops there.
 QByteArray read_whole_file(const QString& path, qint64 max_bytes = -1);
+
+// The bytes of a regular file of at most `max_bytes`, for the files the program reads back
+// (settings, layouts, language files); anything else is refused as by RegularFileReader, so a pipe
+// or a device in a file's place neither blocks nor fills memory. Throws FileReadError like
+// read_whole_file.
+QByteArray read_regular_file(const QString& path, qint64 max_bytes);
 
 // Creates the folder and its missing parents (nothing when it exists). Throws vq::Error of the
 // errno's kind (NotADirectoryError when a file stands in the way, PermissionError, ...).

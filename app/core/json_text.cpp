@@ -249,7 +249,7 @@ Json parse_json(const QByteArray& bytes, const QString& what) {
 }
 
 Json read_json_file(const QString& path, qint64 max_bytes) {
-    return parse_json(read_whole_file(path, max_bytes), path);
+    return parse_json(read_regular_file(path, max_bytes), path);
 }
 
 } // namespace vq

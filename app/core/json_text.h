@@ -28,7 +28,7 @@ Json parse_json(const QByteArray& bytes, const QString& what = {});
 // Far above any JSON file the program reads (settings, table layouts, test tables).
 inline constexpr qint64 JSON_FILE_SIZE_LIMIT = 64 * 1024 * 1024;
 
-// Reads (read_whole_file) and parses a regular file of at most `max_bytes`; a missing file throws
+// Reads (read_regular_file) and parses a regular file of at most `max_bytes`; a missing file throws
 // FileNotFoundError.
 Json read_json_file(const QString& path, qint64 max_bytes = JSON_FILE_SIZE_LIMIT);
 

@@ -168,7 +168,7 @@ LanguageData parse_language_text(const QByteArray& bytes, const QString& path) {
 LanguageData strict_load_json_object(const QString& path) {
     QByteArray bytes;
     try {
-        bytes = read_whole_file(path, JSON_FILE_SIZE_LIMIT);
+        bytes = read_regular_file(path, JSON_FILE_SIZE_LIMIT);
     } catch (const FileReadError& e) {
         throw LanguageFileError(
             QStringLiteral("Could not read language file %1: %2").arg(path, e.reason()));

@@ -35,7 +35,7 @@ TEST(FileIo, ReadWholeFile) {
     EXPECT_EQ(error_kind_of([&] { read_whole_file(env.work()); }), "IsADirectoryError");
 }
 
-TEST(FileIo, ReadingRefusesAnythingButARegularFileAndStopsAtTheLimit) {
+TEST(FileIo, RegularFileReadRefusesPipesAndDevicesAndStopsAtTheLimit) {
     vq::test::TestEnvironment env;
     const QString pipe = env.work() + "/settings.json";
     const vq::test::NamedPipe named_pipe(pipe);
@@ -46,11 +46,14 @@ TEST(FileIo, ReadingRefusesAnythingButARegularFileAndStopsAtTheLimit) {
     const QString linked = env.work() + "/linked.json";
     ASSERT_EQ(::symlink("big.json", QFile::encodeName(linked).constData()), 0);
 
-    EXPECT_EQ(error_kind_of([&] { read_whole_file(pipe); }), "OSError");
+    EXPECT_EQ(error_kind_of([&] { read_regular_file(pipe, 1 << 20); }), "OSError");
     // Refused as a device, not read up to the limit.
-    EXPECT_EQ(error_kind_of([&] { read_whole_file(endless, 1 << 20); }), "OSError");
-    EXPECT_EQ(error_kind_of([&] { read_whole_file(big, 1024); }), "ValueError");
-    EXPECT_EQ(read_whole_file(linked, 1025).size(), 1025);
+    EXPECT_EQ(error_kind_of([&] { read_regular_file(endless, 1 << 20); }), "OSError");
+    EXPECT_EQ(error_kind_of([&] { read_regular_file(big, 1024); }), "ValueError");
+    EXPECT_EQ(read_regular_file(linked, 1025).size(), 1025);
+    EXPECT_EQ(error_kind_of([&] { read_regular_file(env.work(), 1024); }), "IsADirectoryError");
+    // Reading whatever the path names goes on to the limit.
+    EXPECT_EQ(error_kind_of([&] { read_whole_file(endless, 1 << 20); }), "ValueError");
 }
 
 TEST(FileIo, NewFilesAreCreatedExclusively) {
