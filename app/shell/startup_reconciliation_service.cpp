@@ -13,7 +13,6 @@
 #include <optional>
 #include <sys/stat.h>
 #include <tuple>
-#include <vector>
 
 namespace vq {
 

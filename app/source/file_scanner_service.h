@@ -32,7 +32,7 @@ struct ListedEntry {
         Other,         // passed over: other files, links to folders, dangling links
     };
     Kind kind = Kind::Other;
-    std::string_view raw_name; // the name's bytes as listed
+    std::string_view raw_name; // the name's bytes as listed, valid during the visit
     QString name;              // Folder and SupportedFile
     qint64 size_bytes = 0;     // SupportedFile
     int error = 0;             // errno when the status could not be read (then Other)
