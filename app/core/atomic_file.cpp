@@ -6,6 +6,7 @@
 #include "app/core/text_rules.h"
 #include "app/core/uuid_text.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -47,13 +48,6 @@ private:
     int fd_;
     bool published_ = false;
 };
-
-// Temporary files of a replacement of `name` are named "." + the start of the name + "." + eight
-// hexadecimal digits + ".tmp": a name the library scan never lists. Only the start of the target's
-// name is used, so that the longest names still leave room for the rest.
-QString temporary_prefix(const QString& name) {
-    return u'.' + code_point_left(name, 32) + u'.';
-}
 
 bool is_temporary_name(std::string_view entry, const QByteArray& prefix) {
     const std::string_view start(prefix.constData(), static_cast<size_t>(prefix.size()));
@@ -136,6 +130,16 @@ bool is_symbolic_link(const QByteArray& path) {
 
 } // namespace
 
+QString temporary_name_prefix(const QString& target_name) {
+    // Long names keep their start and a digest of the whole name: room is left for the rest of
+    // the temporary name, and no two targets share a prefix.
+    if (code_point_length(target_name) <= 32)
+        return u'.' + target_name + u'.';
+    const QByteArray digest =
+        QCryptographicHash::hash(target_name.toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
+    return u'.' + code_point_left(target_name, 24) + u'~' + QString::fromLatin1(digest) + u'.';
+}
+
 void write_file_atomically(const QString& path, const QByteArray& data) {
     // A link (a settings file kept elsewhere) stays a link: its target is replaced.
     const QString final_path =
@@ -144,7 +148,7 @@ void write_file_atomically(const QString& path, const QByteArray& data) {
     create_folders(parent);
     const QByteArray target = QFile::encodeName(final_path);
 
-    const QString prefix = temporary_prefix(path_name(final_path));
+    const QString prefix = temporary_name_prefix(path_name(final_path));
     remove_abandoned_temporaries(parent, prefix);
     TemporaryFile temp = create_temporary(parent, prefix, path);
     // A replaced file keeps its permission bits, but its owner can always read and write it:

@@ -13,4 +13,9 @@ namespace vq {
 // (PermissionError, ...) and removes the temporary file on failure.
 void write_file_atomically(const QString& path, const QByteArray& data);
 
+// The temporary files of replacements of a file named `target_name` are named this prefix, eight
+// lower-case hexadecimal digits and ".tmp"; names the library scan never lists (they begin with a
+// dot and end in ".tmp").
+QString temporary_name_prefix(const QString& target_name);
+
 } // namespace vq

@@ -143,6 +143,24 @@ TEST(AtomicFile, AbandonedTemporaryFilesOfTheSameFileAreRemoved) {
     EXPECT_EQ(entries(folder), expected);
 }
 
+TEST(AtomicFile, AbandonedTemporaryFilesOfLongNamesAreTheirOwn) {
+    vq::test::TestEnvironment env;
+    const QString start(40, u'\u00e9');
+    const QString first = start + QStringLiteral(" first.img");
+    const QString second = start + QStringLiteral(" second.img");
+    ASSERT_NE(temporary_name_prefix(first), temporary_name_prefix(second));
+    const QString of_first = temporary_name_prefix(first) + QStringLiteral("0123abcd.tmp");
+    const QString of_second = temporary_name_prefix(second) + QStringLiteral("0123abcd.tmp");
+    for (const QString& name : {of_first, of_second}) {
+        ASSERT_TRUE(name.startsWith(u'.') && name.endsWith(QStringLiteral(".tmp")));
+        vq::test::write_file(env.work() + u'/' + name, "abandoned");
+    }
+    write_file_atomically(env.work() + u'/' + first, "image");
+    QStringList expected{first, of_second};
+    expected.sort();
+    EXPECT_EQ(entries(env.work()), expected);
+}
+
 TEST(AtomicFile, LinkedFileIsReplacedBehindTheLink) {
     vq::test::TestEnvironment env;
     const QString target = vq::test::write_file(env.work() + "/kept/real.json", "old");
