@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -34,38 +35,88 @@ private:
     int fd_;
 };
 
-} // namespace
+[[noreturn]] void refuse_read(int errnum, const QString& path) {
+    throw FileReadError(error_kind_for_errno(errnum), os_error(errnum, path).message(),
+                        QString::fromLocal8Bit(std::strerror(errnum)));
+}
 
-QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
-    const QByteArray native = QFile::encodeName(path);
-    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw os_error(errno, path);
-    QByteArray bytes;
-    struct stat info {};
-    auto refuse_if_too_large = [&](qint64 size) {
-        if (max_bytes >= 0 && size > max_bytes)
-            raise_error("ValueError",
-                        QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(max_bytes));
-    };
-    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        refuse_if_too_large(info.st_size);
-        bytes.reserve(static_cast<qsizetype>(info.st_size));
-    }
-    char buffer[65536];
+qint64 read_some(int fd, char* buffer, qint64 size, const QString& path) {
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw os_error(errno, path);
-        }
-        if (got == 0)
-            break;
+        const ssize_t got = ::read(fd, buffer, static_cast<size_t>(size));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            refuse_read(errno, path);
+    }
+}
+
+// Reads from `fd` to its end; `size` is the size the file is expected to have.
+QByteArray read_to_end(int fd, const QString& path, qint64 size, qint64 max_bytes) {
+    auto refuse_if_too_large = [&](qint64 bytes) {
+        if (max_bytes >= 0 && bytes > max_bytes)
+            throw FileReadError(
+                "ValueError", QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(max_bytes),
+                QStringLiteral("The file is larger than %1 bytes").arg(max_bytes));
+    };
+    refuse_if_too_large(size);
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(size));
+    char buffer[65536];
+    while (const qint64 got = read_some(fd, buffer, sizeof buffer, path)) {
         bytes.append(buffer, static_cast<qsizetype>(got));
+        // A file that grows while it is read is held to the same limit.
         refuse_if_too_large(bytes.size());
     }
     return bytes;
+}
+
+} // namespace
+
+RegularFileReader::RegularFileReader(const QString& path) : path_(path) {
+    const QByteArray native = QFile::encodeName(path);
+    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+    fd_ = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0)
+        refuse_read(errno, path);
+    // A constructor that throws runs no destructor.
+    auto refuse = [&](int errnum) {
+        ::close(fd_);
+        refuse_read(errnum, path);
+    };
+    if (::fstat(fd_, &status_) != 0)
+        refuse(errno);
+    if (S_ISDIR(status_.st_mode))
+        refuse(EISDIR);
+    if (!S_ISREG(status_.st_mode)) {
+        ::close(fd_);
+        throw FileReadError("OSError", QStringLiteral("Not a regular file: '%1'").arg(path),
+                            QStringLiteral("Not a regular file"));
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        refuse(errno);
+}
+
+RegularFileReader::~RegularFileReader() {
+    ::close(fd_);
+}
+
+qint64 RegularFileReader::read(char* buffer, qint64 size) {
+    return read_some(fd_, buffer, size, path_);
+}
+
+QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        refuse_read(errno, path);
+    struct stat info {};
+    const qint64 size = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+    return read_to_end(fd.get(), path, size, max_bytes);
+}
+
+QByteArray read_regular_file(const QString& path, qint64 max_bytes) {
+    RegularFileReader file(path);
+    return read_to_end(file.fd(), path, file.status_at_open().st_size, max_bytes);
 }
 
 void create_folders(const QString& path) {

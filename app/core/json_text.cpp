@@ -1,10 +1,10 @@
 #include "app/core/json_text.h"
 
 #include "app/core/errors.h"
+#include "app/core/file_io.h"
 #include "app/core/number_text.h"
 #include "app/core/text_rules.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -248,13 +248,8 @@ Json parse_json(const QByteArray& bytes, const QString& what) {
     }
 }
 
-Json read_json_file(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
-        throw os_error(ENOENT, path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw os_error(EACCES, path);
-    return parse_json(file.readAll(), path);
+Json read_json_file(const QString& path, qint64 max_bytes) {
+    return parse_json(read_regular_file(path, max_bytes), path);
 }
 
 } // namespace vq

@@ -25,8 +25,12 @@ inline constexpr int MAX_JSON_NESTING = 1000;
 // Strict parse: invalid UTF-8, JSON syntax or nesting deeper than MAX_JSON_NESTING throws
 // vq::Error("ValueError").
 Json parse_json(const QByteArray& bytes, const QString& what = {});
-// Reads and parses a file; a missing file throws FileNotFoundError.
-Json read_json_file(const QString& path);
+// Far above any JSON file the program reads (settings, table layouts, test tables).
+inline constexpr qint64 JSON_FILE_SIZE_LIMIT = 64 * 1024 * 1024;
+
+// Reads (read_regular_file) and parses a regular file of at most `max_bytes`; a missing file throws
+// FileNotFoundError.
+Json read_json_file(const QString& path, qint64 max_bytes = JSON_FILE_SIZE_LIMIT);
 
 inline QString json_string(const Json& value) {
     return qs(value.get_ref<const Json::string_t&>());

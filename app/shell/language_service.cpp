@@ -1,11 +1,12 @@
 #include "app/shell/language_service.h"
 
+#include "app/core/errors.h"
+#include "app/core/file_io.h"
 #include "app/core/json_text.h"
 #include "app/core/placeholder_text.h"
 #include "app/core/program_paths.h"
 #include "app/core/text_rules.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -165,17 +166,13 @@ LanguageData parse_language_text(const QByteArray& bytes, const QString& path) {
 }
 
 LanguageData strict_load_json_object(const QString& path) {
-    if (QFileInfo(path).isDir())
+    QByteArray bytes;
+    try {
+        bytes = read_regular_file(path, JSON_FILE_SIZE_LIMIT);
+    } catch (const FileReadError& e) {
         throw LanguageFileError(
-            QStringLiteral("Could not read language file %1: Is a directory").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw LanguageFileError(
-            QStringLiteral("Could not read language file %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw LanguageFileError(
-            QStringLiteral("Could not read language file %1: %2").arg(path, file.errorString()));
+            QStringLiteral("Could not read language file %1: %2").arg(path, e.reason()));
+    }
     return parse_language_text(bytes, path);
 }
 

@@ -6,7 +6,6 @@
 #include "app/core/platform.h"
 #include "app/core/text_rules.h"
 
-#include <QFile>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -89,11 +88,9 @@ QString get_table_layouts_path() {
 }
 
 Json load_layouts() {
-    QFile file(get_table_layouts_path());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return Json::object();
+    // Missing, unreadable (a pipe or device among them), oversized or malformed: no layouts.
     try {
-        Json layouts = parse_json(file.readAll());
+        Json layouts = read_json_file(get_table_layouts_path());
         return layouts.is_object() ? layouts : Json::object();
     } catch (const std::exception&) {
         return Json::object();

@@ -67,20 +67,97 @@ struct DirCloser {
     }
 };
 
+ListedEntry examine_entry(int folder_fd, const dirent& listed) {
+    ListedEntry entry;
+    entry.raw_name = listed.d_name;
+    unsigned char type = listed.d_type;
+    struct stat status {};
+    bool have_status = false;
+    if (type == DT_UNKNOWN) {
+        // Some file systems leave the type out of the listing.
+        if (::fstatat(folder_fd, listed.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            entry.error = errno;
+            return entry;
+        }
+        have_status = true;
+        if (S_ISLNK(status.st_mode))
+            type = DT_LNK;
+        else if (S_ISDIR(status.st_mode))
+            type = DT_DIR;
+        else if (S_ISREG(status.st_mode))
+            type = DT_REG;
+        else
+            return entry;
+    }
+    if (type == DT_LNK) {
+        // A link to a file counts as that file; a link to a folder is not entered.
+        if (::fstatat(folder_fd, listed.d_name, &status, 0) != 0 || !S_ISREG(status.st_mode))
+            return entry; // dangling, or not a file
+        have_status = true;
+        type = DT_REG;
+    }
+    if (type != DT_DIR && (type != DT_REG || !supported_name_bytes(entry.raw_name)))
+        return entry;
+    const auto decoded = decode_utf8_strict(
+        QByteArray(entry.raw_name.data(), static_cast<qsizetype>(entry.raw_name.size())));
+    if (!decoded) {
+        entry.kind = ListedEntry::Kind::InvalidName;
+        return entry;
+    }
+    entry.name = *decoded;
+    if (type == DT_DIR) {
+        entry.kind = ListedEntry::Kind::Folder;
+        return entry;
+    }
+    if (!have_status && ::fstatat(folder_fd, listed.d_name, &status, 0) != 0) {
+        entry.error = errno;
+        return entry;
+    }
+    entry.kind = ListedEntry::Kind::SupportedFile;
+    entry.size_bytes = static_cast<qint64>(status.st_size);
+    return entry;
+}
+
 } // namespace
 
 bool FileScannerService::is_supported_file(const QString& path) {
     return SUPPORTED_EXTENSIONS.contains(to_lower(path_suffix(path)));
 }
 
+void FileScannerService::walk_listing(
+    const QString& root, const std::function<bool(const QString&, const ListedEntry&)>& visit) {
+    std::vector<QString> pending{root};
+    std::vector<QString> subfolders;
+    while (!pending.empty()) {
+        const QString folder = std::move(pending.back());
+        pending.pop_back();
+        DirCloser dir{::opendir(folder.toUtf8().constData())};
+        if (!dir.dir)
+            continue;
+        const int folder_fd = ::dirfd(dir.dir);
+        subfolders.clear();
+        while (const dirent* listed = ::readdir(dir.dir)) {
+            const std::string_view name(listed->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const ListedEntry entry = examine_entry(folder_fd, *listed);
+            if (!visit(folder, entry))
+                return;
+            if (entry.kind == ListedEntry::Kind::Folder)
+                subfolders.push_back(child_path(folder, entry.name));
+        }
+        // Pushed in reverse so the first subfolder listed is walked first.
+        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
+            pending.push_back(std::move(*it));
+    }
+}
+
 ScanStats
 FileScannerService::iter_scan_directory(const QString& root,
                                         const std::function<void(ScannedFile&&)>& on_file) {
     // Paths keep the root exactly as written, so stored paths match the folder filter later.
-    const QString root_text = root;
-    const QByteArray native_root = root_text.toUtf8();
     struct stat root_status {};
-    if (::stat(native_root.constData(), &root_status) != 0) {
+    if (::stat(root.toUtf8().constData(), &root_status) != 0) {
         const int err = errno;
         throw Error(err == ENOENT ? "FileNotFoundError" : error_kind_for_errno(err), root);
     }
@@ -88,75 +165,20 @@ FileScannerService::iter_scan_directory(const QString& root,
         throw Error("NotADirectoryError", root);
 
     ScanStats stats;
-    // Each folder: its files in listing order, then its subfolders (top-down walk).
-    std::vector<std::pair<QByteArray, QString>> pending{{native_root, root_text}};
-    std::vector<std::pair<QByteArray, QString>> subfolders;
-    while (!pending.empty()) {
-        auto [native_dir, dir_text] = std::move(pending.back());
-        pending.pop_back();
-        DirCloser dir{::opendir(native_dir.constData())};
-        if (!dir.dir)
-            continue;
-        const int dir_fd = ::dirfd(dir.dir);
-        subfolders.clear();
-        while (dirent* entry = ::readdir(dir.dir)) {
-            const std::string_view name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            unsigned char type = entry->d_type;
-            struct stat status {};
-            bool have_status = false;
-            if (type == DT_UNKNOWN) {
-                // Some file systems leave the type out of the listing.
-                if (::fstatat(dir_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-                    throw os_error(errno, child_path(dir_text, QString::fromUtf8(entry->d_name)));
-                have_status = true;
-                if (S_ISLNK(status.st_mode))
-                    type = DT_LNK;
-                else if (S_ISDIR(status.st_mode))
-                    type = DT_DIR;
-                else if (S_ISREG(status.st_mode))
-                    type = DT_REG;
-                else
-                    continue;
-            }
-            if (type == DT_LNK) {
-                // A link to a file counts as that file; a link to a folder is not entered.
-                if (::fstatat(dir_fd, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode))
-                    continue; // dangling, or not a file
-                have_status = true;
-                type = DT_REG;
-            }
-            if (type == DT_DIR) {
-                const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
-                const auto decoded = decode_utf8_strict(bytes);
-                if (!decoded) {
-                    warn_invalid_name(native_dir);
-                    ++stats.invalid_name_count;
-                    continue;
-                }
-                subfolders.emplace_back(native_dir + '/' + bytes, child_path(dir_text, *decoded));
-                continue;
-            }
-            if (type != DT_REG || !supported_name_bytes(name))
-                continue;
-            const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
-            const auto filename = decode_utf8_strict(bytes);
-            if (!filename) {
-                warn_invalid_name(native_dir);
-                ++stats.invalid_name_count;
-                continue;
-            }
-            const QString path = child_path(dir_text, *filename);
-            if (!have_status && ::fstatat(dir_fd, entry->d_name, &status, 0) != 0)
-                throw os_error(errno, path);
-            on_file(ScannedFile{path, *filename, to_lower(path_suffix(*filename)),
-                                static_cast<qint64>(status.st_size)});
+    walk_listing(root, [&](const QString& folder, const ListedEntry& entry) {
+        if (entry.error != 0)
+            throw os_error(entry.error,
+                           child_path(folder, QString::fromUtf8(entry.raw_name.data(),
+                                                                qsizetype(entry.raw_name.size()))));
+        if (entry.kind == ListedEntry::Kind::InvalidName) {
+            warn_invalid_name(folder.toUtf8());
+            ++stats.invalid_name_count;
+        } else if (entry.kind == ListedEntry::Kind::SupportedFile) {
+            on_file(ScannedFile{child_path(folder, entry.name), entry.name,
+                                to_lower(path_suffix(entry.name)), entry.size_bytes});
         }
-        // Pushed in reverse so the first subfolder listed is walked first.
-        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
-            pending.push_back(std::move(*it));
-    }
+        return true;
+    });
     return stats;
 }
 

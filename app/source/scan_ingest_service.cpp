@@ -10,9 +10,12 @@
 #include "app/shell/path_normalization_service.h"
 #include "app/source/discovered_file_list.h"
 #include "app/source/file_scanner_service.h"
+#include "app/source/hash_service.h"
 #include "app/source/ordered_digest_pipeline.h"
 
 #include <QSet>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace vq {
@@ -87,6 +90,22 @@ void insert_file_rows(Session& session, const QString& session_id,
     insert_records(session, FileRecord::table(), columns, values);
 }
 
+// The next digest, or nothing for a file that may not be read or that changed during every
+// read: one such file must not keep the whole folder from being indexed. A file that vanished
+// still fails the run.
+std::optional<QString> digest_unless_unreadable(OrderedDigestPipeline& digests,
+                                                const QString& path) {
+    try {
+        return digests.next();
+    } catch (const Error& e) {
+        if (e.kind() != "PermissionError" && e.kind() != HashService::CHANGING_FILE_ERROR)
+            throw;
+        std::fprintf(stderr, "Warning: skipped a file that could not be read: %s (%s)\n",
+                     path.toUtf8().constData(), error_text(e).toUtf8().constData());
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 ScanIngestService::ScanIngestService(DatabaseManager& database) : database_(database) {}
@@ -150,7 +169,9 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
                              {"new_count", new_count},
                              {"skipped_existing_count", skipped}});
 
-    const qint64 inserted = database_.session_scope([&](Session& session) {
+    qint64 inserted = 0;
+    qint64 unreadable = 0;
+    database_.session_scope([&](Session& session) {
         const QString session_id = insert_scan_session(session, now_utc());
         OrderedDigestPipeline digests(new_count, [&](qsizetype k) {
             return discovered.path_at(new_files[static_cast<size_t>(k)]);
@@ -161,9 +182,16 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
         for (const qsizetype index : new_files) {
             throw_if_stop_requested(stop, STOPPED);
             ScannedFile file = discovered.at(index);
-            QString file_path = normalize_user_path_text(file.path);
-            batch.push_back(PendingFileRow{std::move(file), std::move(file_path), digests.next()});
+            std::optional<QString> digest = digest_unless_unreadable(digests, file.path);
             ++done;
+            if (digest) {
+                QString file_path = normalize_user_path_text(file.path);
+                batch.push_back(
+                    PendingFileRow{std::move(file), std::move(file_path), *std::move(digest)});
+                ++inserted;
+            } else {
+                ++unreadable;
+            }
             if (batch.size() == BATCH_SIZE) {
                 insert_file_rows(session, session_id, batch);
                 batch.clear();
@@ -171,22 +199,23 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
             if (done % INDEX_PROGRESS_INTERVAL == 0)
                 send(progress_callback, {{"phase", "indexing_progress"},
                                          {"processed_new_count", done},
-                                         {"inserted_count", done},
+                                         {"inserted_count", inserted},
                                          {"new_count", new_count},
                                          {"discovered_count", discovered_count},
                                          {"skipped_existing_count", skipped}});
         }
         insert_file_rows(session, session_id, batch);
-        complete_scan_session(session, session_id, now_utc(), done);
-        return done;
+        complete_scan_session(session, session_id, now_utc(), inserted);
     });
 
     QVariantMap result{{"root_directory", normalized_root},
                        {"discovered_count", discovered_count},
                        {"inserted_count", inserted},
-                       {"skipped_existing_count", discovered_count - inserted}};
+                       {"skipped_existing_count", skipped}};
     if (stats.invalid_name_count > 0)
         result.insert(QStringLiteral("skipped_invalid_name_count"), stats.invalid_name_count);
+    if (unreadable > 0)
+        result.insert(QStringLiteral("skipped_unreadable_count"), unreadable);
     QVariantMap completed = result;
     completed.insert(QStringLiteral("phase"), QStringLiteral("completed"));
     send(progress_callback, completed);

@@ -26,7 +26,9 @@ public:
 
     // One ingest; returns the result map. `progress_callback` (may be empty) is called on
     // the calling thread. When `stop` is requested the run ends between files with
-    // InterruptedError and rolls back.
+    // InterruptedError and rolls back. A file that may not be read, or that changes during every
+    // read of its digest, is passed over with a warning and counted in the result's
+    // `skipped_unreadable_count`.
     QVariantMap ingest_directory(const QString& root,
                                  const ProgressCallback& progress_callback = {},
                                  const std::stop_token& stop = {}) const;

@@ -11,11 +11,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <optional>
 #include <sys/stat.h>
 #include <tuple>
-#include <vector>
 
 namespace vq {
 
@@ -27,70 +25,33 @@ QString errno_text(int err, const QByteArray& path) {
         .arg(QString::fromLocal8Bit(std::strerror(err)), QString::fromUtf8(path));
 }
 
-bool supported_name(const char* name) {
-    return FileScannerService::is_supported_file(QString::fromUtf8(name));
-}
-
-// Visits entries top-down until a limit is reached; links to folders are not entered and
-// folders that cannot be listed are passed over.
-void walk_with_limits(const QByteArray& root, StartupFolderProbe& probe, qint64 midi_limit,
+// Visits entries as the ingest's scanner lists them until a limit is reached, so that names the
+// index cannot hold are neither counted nor entered here either.
+void walk_with_limits(const QString& root, StartupFolderProbe& probe, qint64 midi_limit,
                       qint64 entry_limit) {
-    std::vector<QByteArray> pending{root};
-    while (!pending.empty()) {
-        const QByteArray folder = std::move(pending.back());
-        pending.pop_back();
-        DIR* dir = ::opendir(folder.constData());
-        if (!dir)
-            continue;
-        std::vector<QByteArray> subfolders;
-        bool stop = false;
-        while (dirent* entry = ::readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            ++probe.entries_seen;
-            if (probe.entries_seen >= entry_limit) {
-                probe.entry_scan_limited = true;
-                stop = true;
-                break;
-            }
-            const QByteArray path = folder + '/' + entry->d_name;
-            struct stat status {};
-            if (entry->d_type == DT_DIR) {
-                subfolders.push_back(path);
-                continue;
-            }
-            unsigned char type = entry->d_type;
-            // Some file systems leave the type out of the listing.
-            if (type == DT_UNKNOWN && ::lstat(path.constData(), &status) == 0) {
-                if (S_ISDIR(status.st_mode)) {
-                    subfolders.push_back(path);
-                    continue;
-                }
-                if (S_ISLNK(status.st_mode))
-                    type = DT_LNK;
-            }
-            // Links are followed to see whether they name a file; links to folders are not
-            // entered, and a dangling link is no error.
-            if (::stat(path.constData(), &status) != 0) {
-                if (probe.first_error.isEmpty() && type != DT_LNK)
-                    probe.first_error = errno_text(errno, path);
-                continue;
-            }
-            if (!S_ISREG(status.st_mode) || !supported_name(entry->d_name))
-                continue;
-            ++probe.midi_file_count;
-            if (probe.midi_file_count >= midi_limit) {
-                probe.midi_count_limited = true;
-                stop = true;
-                break;
-            }
+    FileScannerService::walk_listing(root, [&](const QString& folder, const ListedEntry& entry) {
+        ++probe.entries_seen;
+        if (probe.entries_seen >= entry_limit) {
+            probe.entry_scan_limited = true;
+            return false;
         }
-        ::closedir(dir);
-        if (stop)
-            return;
-        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
-            pending.push_back(std::move(*it));
-    }
+        if (entry.error != 0) {
+            if (probe.first_error.isEmpty())
+                probe.first_error =
+                    errno_text(entry.error, folder.toUtf8() + '/' +
+                                                QByteArray(entry.raw_name.data(),
+                                                           qsizetype(entry.raw_name.size())));
+            return true;
+        }
+        if (entry.kind != ListedEntry::Kind::SupportedFile)
+            return true;
+        ++probe.midi_file_count;
+        if (probe.midi_file_count >= midi_limit) {
+            probe.midi_count_limited = true;
+            return false;
+        }
+        return true;
+    });
 }
 
 QString counted(qint64 n, const char* words) {
@@ -206,7 +167,7 @@ StartupFolderProbe probe_midi_folder(const QString& folder_text, qint64 midi_cou
     if (::access(native.constData(), R_OK | X_OK) != 0 && probe.first_error.isEmpty())
         probe.first_error = errno_text(errno, native);
     else
-        walk_with_limits(native, probe, midi_count_limit, entry_scan_limit);
+        walk_with_limits(folder, probe, midi_count_limit, entry_scan_limit);
     if (!probe.first_error.isEmpty() && probe.midi_file_count == 0)
         probe.status = QStringLiteral("unreadable");
     else if (probe.midi_file_count > 0)

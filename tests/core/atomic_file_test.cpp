@@ -1,5 +1,6 @@
 #include "app/core/atomic_file.h"
 #include "app/core/errors.h"
+#include "support/core/normal_user_child.h"
 #include "support/core/test_environment.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,9 @@
 #include <QStandardPaths>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +92,75 @@ TEST(AtomicFile, CreatesFoldersAndReplacesWholeFiles) {
     EXPECT_EQ(entries(folder), QStringList{QStringLiteral("settings.json")});
 }
 
+TEST(AtomicFile, ReplacementLeavesTheOwnerAbleToReadAndWrite) {
+    vq::test::TestEnvironment env;
+    const QString path = env.work() + QStringLiteral("/gui_settings.json");
+    const QByteArray native = QFile::encodeName(path);
+    const std::pair<mode_t, mode_t> cases[] = {{0000, 0600}, {0444, 0644}, {0604, 0604}};
+    for (const auto& [before, after] : cases) {
+        write_file_atomically(path, "old");
+        ASSERT_EQ(::chmod(native.constData(), before), 0);
+        write_file_atomically(path, "new");
+        struct stat info;
+        ASSERT_EQ(::stat(native.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, after) << std::oct << before;
+    }
+}
+
+TEST(AtomicFile, AbandonedTemporaryFilesOfTheSameFileAreRemoved) {
+    vq::test::TestEnvironment env;
+    const QString folder = env.work();
+    const QString path = folder + QStringLiteral("/gui_settings.json");
+    // What a replacement killed mid-write leaves: its temporary file, held by nobody.
+    const QString abandoned = QStringLiteral(".gui_settings.json.0123abcd.tmp");
+    vq::test::write_file(folder + u'/' + abandoned, QByteArray(100000, 'x'));
+    // A replacement under way in another process holds its file.
+    const QString in_progress = QStringLiteral(".gui_settings.json.89ef4567.tmp");
+    vq::test::write_file(folder + u'/' + in_progress, "half");
+    const int held = ::open(QFile::encodeName(folder + u'/' + in_progress).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const QStringList others = {
+        QStringLiteral(".gui_settings.json.0123ABCD.tmp"),
+        QStringLiteral(".gui_settings.json.0123abc.tmp"),
+        QStringLiteral(".gui_settings.json.0123abcde.tmp"),
+        QStringLiteral(".gui_settings.json.0123abcd.tmp.bak"),
+        QStringLiteral("gui_settings.json.0123abcd.tmp"),
+        QStringLiteral(".gui_table_layouts.json.0123abcd.tmp"),
+        QStringLiteral(".gui_settings.json.tmp"),
+    };
+    for (const QString& name : others)
+        vq::test::write_file(folder + u'/' + name, "someone else's");
+    QDir().mkpath(folder + QStringLiteral("/.gui_settings.json.fedcba98.tmp"));
+
+    write_file_atomically(path, "saved");
+    ::close(held);
+    EXPECT_EQ(vq::test::read_file(path), "saved");
+    QStringList expected = others;
+    expected << QStringLiteral("gui_settings.json") << in_progress
+             << QStringLiteral(".gui_settings.json.fedcba98.tmp");
+    expected.sort();
+    EXPECT_EQ(entries(folder), expected);
+}
+
+TEST(AtomicFile, AbandonedTemporaryFilesOfLongNamesAreTheirOwn) {
+    vq::test::TestEnvironment env;
+    const QString start(40, u'\u00e9');
+    const QString first = start + QStringLiteral(" first.img");
+    const QString second = start + QStringLiteral(" second.img");
+    ASSERT_NE(temporary_name_prefix(first), temporary_name_prefix(second));
+    const QString of_first = temporary_name_prefix(first) + QStringLiteral("0123abcd.tmp");
+    const QString of_second = temporary_name_prefix(second) + QStringLiteral("0123abcd.tmp");
+    for (const QString& name : {of_first, of_second}) {
+        ASSERT_TRUE(name.startsWith(u'.') && name.endsWith(QStringLiteral(".tmp")));
+        vq::test::write_file(env.work() + u'/' + name, "abandoned");
+    }
+    write_file_atomically(env.work() + u'/' + first, "image");
+    QStringList expected{first, of_second};
+    expected.sort();
+    EXPECT_EQ(entries(env.work()), expected);
+}
+
 TEST(AtomicFile, LinkedFileIsReplacedBehindTheLink) {
     vq::test::TestEnvironment env;
     const QString target = vq::test::write_file(env.work() + "/kept/real.json", "old");
@@ -131,16 +203,12 @@ TEST(AtomicFile, ReadOnlyFolderKeepsTheOldFile) {
     QString outcome;
     if (::geteuid() == 0) {
         // Root writes anywhere: the attempt runs as nobody, who may read and enter the folders.
-        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-        if (setpriv.isEmpty())
-            GTEST_SKIP() << "setpriv is missing, so a permission failure cannot be provoked";
-        const QStringList as_nobody{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
-        const QString self = QCoreApplication::applicationFilePath();
-        if (vq::test::run_program(setpriv,
-                                  as_nobody.mid(1) + QStringList{"/usr/bin/test", "-x", self}) != 0)
-            GTEST_SKIP() << "nobody may not run this test program where it lies";
+        QString why_not;
+        const std::optional<QStringList> as_nobody = vq::test::normal_user_command(&why_not);
+        if (!as_nobody)
+            GTEST_SKIP() << why_not.toStdString();
         ::chmod(QFile::encodeName(env.root()).constData(), 0755);
-        outcome = write_in_child(as_nobody, path, 10);
+        outcome = write_in_child(*as_nobody, path, 10);
     } else {
         outcome = QStringLiteral("written");
         try {

@@ -1,12 +1,14 @@
 #include "app/core/errors.h"
 #include "app/core/file_io.h"
 #include "support/core/fat12_test_support.h"
+#include "support/core/named_pipe.h"
 #include "support/core/test_environment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace vq;
 
@@ -31,6 +33,27 @@ TEST(FileIo, ReadWholeFile) {
     EXPECT_EQ(error_kind_of([&] { read_whole_file(env.work() + "/missing"); }),
               "FileNotFoundError");
     EXPECT_EQ(error_kind_of([&] { read_whole_file(env.work()); }), "IsADirectoryError");
+}
+
+TEST(FileIo, RegularFileReadRefusesPipesAndDevicesAndStopsAtTheLimit) {
+    vq::test::TestEnvironment env;
+    const QString pipe = env.work() + "/settings.json";
+    const vq::test::NamedPipe named_pipe(pipe);
+    ASSERT_TRUE(named_pipe.made());
+    const QString endless = env.work() + "/layouts.json";
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(endless).constData()), 0);
+    const QString big = vq::test::write_file(env.work() + "/big.json", QByteArray(1025, 'b'));
+    const QString linked = env.work() + "/linked.json";
+    ASSERT_EQ(::symlink("big.json", QFile::encodeName(linked).constData()), 0);
+
+    EXPECT_EQ(error_kind_of([&] { read_regular_file(pipe, 1 << 20); }), "OSError");
+    // Refused as a device, not read up to the limit.
+    EXPECT_EQ(error_kind_of([&] { read_regular_file(endless, 1 << 20); }), "OSError");
+    EXPECT_EQ(error_kind_of([&] { read_regular_file(big, 1024); }), "ValueError");
+    EXPECT_EQ(read_regular_file(linked, 1025).size(), 1025);
+    EXPECT_EQ(error_kind_of([&] { read_regular_file(env.work(), 1024); }), "IsADirectoryError");
+    // Reading whatever the path names goes on to the limit.
+    EXPECT_EQ(error_kind_of([&] { read_whole_file(endless, 1 << 20); }), "ValueError");
 }
 
 TEST(FileIo, NewFilesAreCreatedExclusively) {

@@ -1,6 +1,7 @@
-#include "app/shell/table_layout_store.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
+#include "app/shell/table_layout_store.h"
+#include "support/core/named_pipe.h"
 #include "support/core/scoped_environment.h"
 #include "support/core/test_environment.h"
 
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vq;
 using vq::test::EnvScope;
@@ -190,6 +192,23 @@ TEST_F(TableLayoutTest, EntriesThatDoNotFitGiveTheDefaults) {
         EXPECT_EQ(stored["t"]["column_count"], 8) << c.name;
         EXPECT_EQ(stored["t"]["column_widths"][0], 77) << c.name;
     }
+}
+
+TEST_F(TableLayoutTest, PipeOrDeviceInTheFilesPlaceGivesTheDefaults) {
+    QDir().mkpath(QFileInfo(layout_file()).path());
+    const std::vector<int> defaults{110, 120, 130};
+    {
+        const vq::test::NamedPipe pipe(layout_file());
+        ASSERT_TRUE(pipe.made());
+        Table table(QStringLiteral("t"), 3, defaults);
+        EXPECT_EQ(table.width(1), 120);
+        EXPECT_EQ(load_layouts(), Json::object());
+    }
+    QFile::remove(layout_file());
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(layout_file()).constData()), 0);
+    Table table(QStringLiteral("t"), 3, defaults);
+    EXPECT_EQ(table.width(1), 120);
+    EXPECT_EQ(load_layouts(), Json::object());
 }
 
 TEST_F(TableLayoutTest, OtherTablesKeepTheirEntriesAndOrder) {

@@ -1,8 +1,13 @@
 #include "app/shell/language_service.h"
+#include "support/core/named_pipe.h"
 #include "support/core/qt_print.h"
 #include "support/core/test_environment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace vq;
 using vq::test::write_file;
@@ -104,6 +109,18 @@ TEST(LanguageFiles, MissingUnreadableAndUnsafeNames) {
         EXPECT_EQ(e.message(), "Language file does not exist: " + folder.path("fr"));
     }
     EXPECT_THROW(get_language_path(QStringLiteral("../../etc/passwd")), LanguageFileError);
+}
+
+TEST(LanguageFiles, PipeOrDeviceIsUnreadable) {
+    LanguageFolder folder;
+    QDir().mkpath(QFileInfo(folder.path("nl")).path());
+    const vq::test::NamedPipe pipe(folder.path("nl"));
+    ASSERT_TRUE(pipe.made());
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(folder.path("de")).constData()), 0);
+    for (const QString code : {"nl", "de"})
+        EXPECT_TRUE(load_error(folder.path(code))
+                        .startsWith("Could not read language file " + folder.path(code) + ": "))
+            << code.toStdString();
 }
 
 TEST(LanguageCodes, NormalizedAndChecked) {

@@ -1,14 +1,18 @@
-#include "app/database/app_data_root.h"
 #include "app/core/errors.h"
 #include "app/core/platform.h"
 #include "app/core/program_paths.h"
+#include "app/database/app_data_root.h"
 #include "app/shell/settings_store.h"
+#include "support/core/named_pipe.h"
+#include "support/core/normal_user_child.h"
 #include "support/core/scoped_environment.h"
 #include "support/core/test_environment.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vq;
 using vq::test::EnvScope;
@@ -153,6 +157,46 @@ TEST_F(SettingsStoreTest, UnusableFilesFallBack) {
     test::write_file(fallback_file(), R"({"theme": "light"})");
     EXPECT_EQ(load_settings()["theme"], "light");
     EXPECT_EQ(test::read_file(fallback_file()), R"({"theme": "light"})");
+}
+
+TEST_F(SettingsStoreTest, PipeOrDeviceInAFilesPlaceIsUnusable) {
+    QDir().mkpath(env_.data_root() + "/settings");
+    QDir().mkpath(program() + "/data");
+    for (const QString& special : {settings_file(), fallback_file()}) {
+        const QString other = special == settings_file() ? fallback_file() : settings_file();
+        test::write_file(other, R"({"theme": "light"})");
+        {
+            const test::NamedPipe pipe(special);
+            ASSERT_TRUE(pipe.made());
+            EXPECT_EQ(load_settings()["theme"], "light") << special.toStdString();
+        }
+        QFile::remove(special);
+        ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(special).constData()), 0);
+        EXPECT_EQ(load_settings()["theme"], "light") << special.toStdString();
+        QFile::remove(special);
+        QFile::remove(other);
+    }
+}
+
+// Runs in the child of the test below, as a user whom file modes bind.
+TEST_F(SettingsStoreTest, ChildSavesOverAFileItMayNotReadAndLoadsItBack) {
+    if (!test::is_normal_user_child())
+        GTEST_SKIP()
+            << "runs only as the child of SavingOverAFileWithoutPermissionsKeepsTheSettings";
+    ASSERT_NE(::geteuid(), 0u);
+    save_settings(defaults_with({{"theme", "light"}}));
+    ASSERT_EQ(::chmod(QFile::encodeName(settings_file()).constData(), 0), 0);
+    save_settings(defaults_with({{"theme", "light"}, {"language", "de"}}));
+    const Json loaded = load_settings();
+    EXPECT_EQ(loaded["theme"], "light");
+    EXPECT_EQ(loaded["language"], "de");
+}
+
+TEST(SettingsStoreAsNormalUser, SavingOverAFileWithoutPermissionsKeepsTheSettings) {
+    QString why_not;
+    if (!test::run_child_tests_as_normal_user(
+            "SettingsStoreTest.ChildSavesOverAFileItMayNotReadAndLoadsItBack", &why_not))
+        GTEST_SKIP() << why_not.toStdString();
 }
 
 TEST_F(SettingsStoreTest, DerivedFolders) {

@@ -1,8 +1,10 @@
 #include "app/core/errors.h"
 #include "app/source/hash_service.h"
 #include "app/source/ordered_digest_pipeline.h"
+#include "support/core/named_pipe.h"
 #include "support/core/test_environment.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -58,4 +60,43 @@ TEST(HashService, MissingFileIsNotFoundNamingThePath) {
     OrderedDigestPipeline pipeline({good, missing, good});
     EXPECT_EQ(pipeline.next(), b3sum(good));
     EXPECT_THROW(pipeline.next(), Error);
+}
+
+TEST(HashService, FileChangingWhileReadIsReadAgainUntilOneVersionIsWhole) {
+    vq::test::TestEnvironment env;
+    const QString path = vq::test::write_file(env.work() + QStringLiteral("/growing.mid"),
+                                              pseudo_random_bytes(3 * 1048576, 7));
+    for (const int changes : {1, HashService::READ_ATTEMPTS - 1, HashService::READ_ATTEMPTS}) {
+        int reads = 0;
+        HashService::set_after_read_hook_for_tests([&](const QString& read_path) {
+            if (++reads > changes)
+                return;
+            QFile file(read_path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("appended while the digest was computed");
+        });
+        try {
+            const QString digest = HashService::hash_file(path);
+            EXPECT_LT(changes, HashService::READ_ATTEMPTS);
+            EXPECT_EQ(digest, b3sum(path)) << changes;
+        } catch (const Error& e) {
+            EXPECT_EQ(changes, HashService::READ_ATTEMPTS);
+            EXPECT_EQ(e.kind(), HashService::CHANGING_FILE_ERROR);
+        }
+        EXPECT_EQ(reads, std::min(changes + 1, HashService::READ_ATTEMPTS)) << changes;
+    }
+    HashService::set_after_read_hook_for_tests({});
+}
+
+TEST(HashService, PipeInAFilesPlaceIsRefusedWithoutWaiting) {
+    vq::test::TestEnvironment env;
+    const QString path = env.work() + QStringLiteral("/song.mid");
+    const vq::test::NamedPipe pipe(path);
+    ASSERT_TRUE(pipe.made());
+    try {
+        HashService::hash_file(path);
+        ADD_FAILURE() << "a pipe was digested";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), "OSError");
+    }
 }

@@ -1,8 +1,10 @@
 #include "app/core/errors.h"
 #include "app/core/worker_thread.h"
 #include "app/database/database_manager.h"
+#include "app/source/hash_service.h"
 #include "app/source/scan_ingest_service.h"
 #include "app/source/source_ingest_worker.h"
+#include "support/core/normal_user_child.h"
 #include "support/core/test_environment.h"
 
 #include <QEventLoop>
@@ -11,7 +13,9 @@
 #include <QThread>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace vq;
 
@@ -131,6 +135,63 @@ TEST_F(ScanIngestTest, FileVanishingBeforeItsDigestLeavesTheDatabaseUnchanged) {
     }
     EXPECT_EQ(count("SELECT count(*) FROM files"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM scan_sessions"), 0);
+}
+
+TEST_F(ScanIngestTest, FileChangingDuringEveryReadIsPassedOverWithAWarning) {
+    make_files(5);
+    const QString busy = root_ + "/sub/song-2.mid";
+    HashService::set_after_read_hook_for_tests([&](const QString& path) {
+        if (path != busy)
+            return;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("more");
+    });
+    testing::internal::CaptureStderr();
+    const QVariantMap result = ingest().ingest_directory(root_);
+    const QString warnings = QString::fromStdString(testing::internal::GetCapturedStderr());
+    HashService::set_after_read_hook_for_tests({});
+
+    EXPECT_EQ(result.value("discovered_count").toLongLong(), 5);
+    EXPECT_EQ(result.value("inserted_count").toLongLong(), 4);
+    EXPECT_EQ(result.value("skipped_existing_count").toLongLong(), 0);
+    EXPECT_EQ(result.value("skipped_unreadable_count").toLongLong(), 1);
+    EXPECT_EQ(warnings.count(u'\n'), 1) << warnings.toStdString();
+    EXPECT_TRUE(warnings.startsWith("Warning: skipped a file that could not be read: " + busy +
+                                    " (FileChangedError: "))
+        << warnings.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM files WHERE file_path LIKE '%song-2.mid'"), 0);
+    EXPECT_EQ(count("SELECT scanned_files_count FROM scan_sessions"), 4);
+
+    // Once it holds still, the next run indexes it.
+    const QVariantMap again = ingest().ingest_directory(root_);
+    EXPECT_EQ(again.value("inserted_count").toLongLong(), 1);
+    EXPECT_FALSE(again.contains("skipped_unreadable_count"));
+}
+
+// Runs in the child of the test below, as a user whom file modes bind.
+TEST_F(ScanIngestTest, ChildPassesOverAFileItMayNotRead) {
+    if (!vq::test::is_normal_user_child())
+        GTEST_SKIP() << "runs only as the child of AFileThatMayNotBeReadIsPassedOver";
+    ASSERT_NE(::geteuid(), 0u);
+    make_files(3);
+    const QString locked = root_ + "/sub/song-1.mid";
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    testing::internal::CaptureStderr();
+    const QVariantMap result = ingest().ingest_directory(root_);
+    const QString warnings = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(result.value("inserted_count").toLongLong(), 2);
+    EXPECT_EQ(result.value("skipped_unreadable_count").toLongLong(), 1);
+    EXPECT_EQ(warnings, "Warning: skipped a file that could not be read: " + locked +
+                            " (PermissionError: [Errno 13] Permission denied: '" + locked + "')\n");
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 2);
+}
+
+TEST(ScanIngestAsNormalUser, AFileThatMayNotBeReadIsPassedOver) {
+    QString why_not;
+    if (!vq::test::run_child_tests_as_normal_user("ScanIngestTest.ChildPassesOverAFileItMayNotRead",
+                                                  &why_not))
+        GTEST_SKIP() << why_not.toStdString();
 }
 
 TEST_F(ScanIngestTest, EmptyOrMissingRootIsNotFound) {

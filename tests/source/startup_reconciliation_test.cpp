@@ -4,7 +4,11 @@
 #include "support/core/test_environment.h"
 
 #include <QDir>
+#include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vq;
 
@@ -79,6 +83,27 @@ TEST_F(StartupCheckTest, TildeSourceUsesTheExpandedFolderForWalkAndCount) {
     const auto summary =
         get_startup_reconciliation_summary(database_manager(), {{"midi_source_root", "~/midi/"}});
     EXPECT_EQ(summary.source_folder.normalized_path, "~/midi");
+    EXPECT_EQ(summary.source_index_display, "2 indexed");
+}
+
+TEST_F(StartupCheckTest, NamesTheIndexCannotHoldAreNotCountedOrEntered) {
+    const QString source = folder("source");
+    files(source, 2);
+    const QByteArray native = QFile::encodeName(source);
+    ASSERT_EQ(::mkdir(native + "/dir-\xff", 0755), 0);
+    for (const QByteArray& name : {QByteArray("/bad-\xff.mid"), QByteArray("/dir-\xff/in.mid")}) {
+        const int fd = ::open(native + name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    testing::internal::CaptureStderr(); // the ingest warns about both names
+    ScanIngestService(database_manager()).ingest_directory(source);
+    testing::internal::GetCapturedStderr();
+
+    const auto summary =
+        get_startup_reconciliation_summary(database_manager(), {{"midi_source_root", ss(source)}});
+    EXPECT_EQ(summary.source_folder.midi_file_count, 2);
+    EXPECT_EQ(summary.source_index_status, "indexed");
     EXPECT_EQ(summary.source_index_display, "2 indexed");
 }
 
