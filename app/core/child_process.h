@@ -24,6 +24,9 @@ bool child_has_ended(QProcess& process);
 // Asks the child to terminate and waits up to `terminate_wait_ms`; then kills it and waits up to
 // `kill_wait_ms`. True when it has ended.
 bool end_child(QProcess& process, int terminate_wait_ms, int kill_wait_ms);
+// The player's two waits when it ends a child.
+inline constexpr int TERMINATE_WAIT_MS = 2000;
+inline constexpr int KILL_WAIT_MS = 2000;
 
 // Drops a process object without blocking: one that still runs deletes itself once it ends.
 void dispose_child(std::unique_ptr<QProcess> process);
