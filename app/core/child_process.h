@@ -10,7 +10,9 @@
 // stopped and continued, and ended within bounded waits.
 namespace vq {
 
-// A process whose standard input is the null device and that opens no console window.
+// A process whose standard input is the null device and that opens no console window. On Linux
+// it is sent SIGTERM when the thread that starts it ends, and so when this process ends, however
+// it ends.
 std::unique_ptr<QProcess> make_child_process();
 
 // Starts `program` (an absolute path) and waits until it runs; false, with the reason in

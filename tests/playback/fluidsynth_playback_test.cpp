@@ -4,10 +4,16 @@
 #include "support/core/pulse_audio_server.h"
 #include "support/core/qt_print.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtEndian>
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace vq {
@@ -149,6 +155,46 @@ TEST_F(RealSynthesizer, SoundFontThatDoesNotLoadFailsAndLeavesNoSynthesizer) {
         EXPECT_EQ(player_->current_soundfont(), std::nullopt);
         EXPECT_TRUE(running_children("fluidsynth").isEmpty());
     }
+}
+
+// Runs only as the application that SynthesizerEndsWhenTheApplicationIsKilled kills: plays the
+// song of the environment, says which synthesizer plays it, and waits for its end.
+TEST(KilledApplication, DISABLED_PlaysUntilKilled) {
+    const QString song = qEnvironmentVariable("VQ_KILLED_APPLICATION_SONG");
+    ASSERT_FALSE(song.isEmpty());
+    MidiPlayerService player;
+    const MidiPlayerResult result = player.play(song);
+    ASSERT_TRUE(result.success) << ss(result.diagnostic_message.value_or(""));
+    std::printf("synthesizer pid: %lld\n", static_cast<long long>(player.process()->processId()));
+    std::fflush(stdout);
+    QThread::sleep(60);
+}
+
+TEST_F(RealSynthesizer, SynthesizerEndsWhenTheApplicationIsKilled) {
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VQ_KILLED_APPLICATION_SONG", song_);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    application.setProcessEnvironment(environment);
+    application.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    application.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_also_run_disabled_tests",
+                       "--gtest_filter=KilledApplication.DISABLED_PlaysUntilKilled"});
+    qint64 synthesizer = 0;
+    const QDeadlineTimer deadline(60000);
+    while (synthesizer == 0 && !deadline.hasExpired() && application.waitForReadyRead(1000)) {
+        while (application.canReadLine()) {
+            const QByteArray line = application.readLine().trimmed();
+            if (line.startsWith("synthesizer pid: "))
+                synthesizer = line.mid(17).toLongLong();
+        }
+    }
+    ASSERT_GT(synthesizer, 0) << application.readAll().toStdString();
+    ASSERT_NE(process_state(synthesizer), 0);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGKILL), 0);
+    ASSERT_TRUE(application.waitForFinished(10000));
+    EXPECT_TRUE(wait_until_ended(synthesizer)) << "the synthesizer plays on after its application";
 }
 
 } // namespace

@@ -73,6 +73,16 @@ QList<qint64> running_children(const QByteArray& name) {
     return children;
 }
 
+bool wait_until_ended(qint64 pid) {
+    for (int i = 0; i < 1000; ++i) {
+        const char state = process_state(pid);
+        if (state == 0 || state == 'Z')
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 bool wait_for_state(qint64 pid, bool stopped) {
     for (int i = 0; i < 200; ++i) {
         const char state = process_state(pid);

@@ -26,6 +26,8 @@ char process_state(qint64 pid);
 bool process_gone(qint64 pid);
 // Children of this process named `name` that have not ended (zombies left out).
 QList<qint64> running_children(const QByteArray& name);
+// Polls (bounded, generously) until the process has ended: gone, or a zombie nobody reaps.
+bool wait_until_ended(qint64 pid);
 // Polls (bounded) until the process is stopped, or running again.
 bool wait_for_state(qint64 pid, bool stopped);
 
