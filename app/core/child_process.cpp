@@ -9,8 +9,35 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
 
 namespace vq {
+
+namespace {
+
+// A synthesizer left behind by a killed or crashed application would play on for good.
+void end_child_with_this_process(QProcess& process) {
+#ifdef Q_OS_LINUX
+    const pid_t parent = ::getpid();
+    // Runs in the child between fork and exec: async-signal-safe calls only. The signal comes
+    // when the thread that started the child ends; the player runs on the main thread. SIGKILL,
+    // since a paused synthesizer would hold any other signal until it is continued.
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have died before the signal was set up.
+        if (::getppid() != parent)
+            ::_exit(1);
+    });
+#else
+    // Elsewhere there is no parent-death signal to ask for.
+    Q_UNUSED(process);
+#endif
+}
+
+} // namespace
 
 std::unique_ptr<QProcess> make_child_process() {
     auto process = std::make_unique<QProcess>();
@@ -19,6 +46,7 @@ std::unique_ptr<QProcess> make_child_process() {
     process->setCreateProcessArgumentsModifier(
         [](QProcess::CreateProcessArguments* args) { args->flags |= CREATE_NO_WINDOW; });
 #endif
+    end_child_with_this_process(*process);
     return process;
 }
 

@@ -10,7 +10,9 @@
 // stopped and continued, and ended within bounded waits.
 namespace vq {
 
-// A process whose standard input is the null device and that opens no console window.
+// A process whose standard input is the null device and that opens no console window. On Linux
+// it is sent SIGTERM when the thread that starts it ends, and so when this process ends, however
+// it ends.
 std::unique_ptr<QProcess> make_child_process();
 
 // Starts `program` (an absolute path) and waits until it runs; false, with the reason in
@@ -24,6 +26,9 @@ bool child_has_ended(QProcess& process);
 // Asks the child to terminate and waits up to `terminate_wait_ms`; then kills it and waits up to
 // `kill_wait_ms`. True when it has ended.
 bool end_child(QProcess& process, int terminate_wait_ms, int kill_wait_ms);
+// The player's two waits when it ends a child.
+inline constexpr int TERMINATE_WAIT_MS = 2000;
+inline constexpr int KILL_WAIT_MS = 2000;
 
 // Drops a process object without blocking: one that still runs deletes itself once it ends.
 void dispose_child(std::unique_ptr<QProcess> process);

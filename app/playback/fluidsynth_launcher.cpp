@@ -1,9 +1,10 @@
 #include "app/playback/fluidsynth_launcher.h"
 
+#include "app/core/child_process.h"
 #include "app/core/guard.h"
 #include "app/core/path_text.h"
 #include "app/core/text_rules.h"
-#include "app/core/child_process.h"
+#include "app/playback/soundfont_file_check.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -169,10 +170,18 @@ FluidsynthStart start_managed_fluidsynth_with_driver(const QString& executable,
         start.detail = audio_driver + QStringLiteral(": ") + error;
         return start;
     }
-    if (!ended_while_settling(*process, QFileInfo(soundfont).size())) {
+    const bool ended = ended_while_settling(*process, QFileInfo(soundfont).size());
+    const QString error_output = strip(QString::fromLocal8Bit(process->readAllStandardError()));
+    if (reports_soundfont_load_failure(error_output, soundfont)) {
+        end_child(*process, TERMINATE_WAIT_MS, KILL_WAIT_MS);
+        dispose_child(std::move(process));
+        start.soundfont_failed = true;
+        start.detail = audio_driver + QStringLiteral(": ") + error_output;
+        return start;
+    }
+    if (!ended) {
         // Error output only explains a start that failed; from now on it is read and dropped
         // so that a chatty synthesizer never blocks on a full pipe.
-        process->readAllStandardError();
         QProcess* running = process.get();
         QObject::connect(running, &QProcess::readyReadStandardError, running, [running] {
             guarded("fluidsynth error output", [running] { running->readAllStandardError(); });
@@ -180,7 +189,6 @@ FluidsynthStart start_managed_fluidsynth_with_driver(const QString& executable,
         start.process = std::move(process);
         return start;
     }
-    const QString error_output = strip(QString::fromLocal8Bit(process->readAllStandardError()));
     start.detail =
         audio_driver + QStringLiteral(": ") +
         (error_output.isEmpty() ? QStringLiteral("FluidSynth exited immediately.") : error_output);

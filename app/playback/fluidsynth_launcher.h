@@ -28,14 +28,17 @@ inline constexpr int SETTLE_TIME_MS = 250;
 inline constexpr int LOAD_WAIT_LIMIT_MS = 5000;
 
 struct FluidsynthStart {
-    std::unique_ptr<QProcess> process; // set when the synthesizer runs
+    std::unique_ptr<QProcess> process; // set when the synthesizer runs with the SoundFont loaded
     QString detail;                    // "{audio_driver}: {cause}" when it does not
+    // It said that the SoundFont did not load (and was ended): no other driver would help.
+    bool soundfont_failed = false;
 };
 
 // Runs the synthesizer and waits until it has settled: 0.25 s after the last sign of progress
 // (its start, its first error output and, on Linux, having read the whole SoundFont: a large one
 // loads for longer than that, and a failing audio driver shows only after the load), at most
-// LOAD_WAIT_LIMIT_MS in all.
+// LOAD_WAIT_LIMIT_MS in all. A synthesizer that reports a SoundFont it could not load goes on
+// running (silent, or with some other SoundFont); it is ended and the start fails.
 FluidsynthStart start_managed_fluidsynth_with_driver(const QString& executable,
                                                      const QString& audio_driver,
                                                      const QString& soundfont,

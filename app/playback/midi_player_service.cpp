@@ -7,6 +7,7 @@
 #include "app/playback/fluidsynth_launcher.h"
 #include "app/playback/platform_capability_service.h"
 #include "app/playback/playback_status_message_service.h"
+#include "app/playback/soundfont_file_check.h"
 #include "app/shell/settings_keys.h"
 #include "app/shell/settings_store.h"
 
@@ -36,6 +37,12 @@ std::optional<QString> aplaymidi_if_available() {
 
 QString join_details(const QStringList& details) {
     return details.join(QStringLiteral(" | "));
+}
+
+// A SoundFont was configured but cannot be played from, as opposed to none being configured.
+bool names_unusable_soundfont(const MidiPlayerResult& result) {
+    return !result.success && result.soundfont &&
+           result.message == no_soundfont_configured_message();
 }
 
 } // namespace
@@ -91,7 +98,10 @@ MidiPlayerResult MidiPlayerService::play(const QString& file_path) {
     std::optional<QString> diagnostic;
     if (!details.isEmpty())
         diagnostic = join_details(details);
-    return {false, playback_start_failed_message(), file_path, {}, {}, {}, diagnostic};
+    // The user can mend a broken SoundFont in Settings; say so rather than blame the setup.
+    const QString message = names_unusable_soundfont(managed) ? no_soundfont_configured_message()
+                                                              : playback_start_failed_message();
+    return {false, message, file_path, {}, {}, {}, diagnostic};
 }
 
 MidiPlayerResult MidiPlayerService::start_managed_fluidsynth(const QString& file_path) {
@@ -99,6 +109,14 @@ MidiPlayerResult MidiPlayerService::start_managed_fluidsynth(const QString& file
     const std::optional<QString> soundfont = get_configured_soundfont_path();
     if (!soundfont)
         return {false, no_soundfont_configured_message(), file_path, {}, backend, {}, {}};
+    if (const std::optional<QString> problem = soundfont_header_problem(*soundfont))
+        return {false,
+                no_soundfont_configured_message(),
+                file_path,
+                {},
+                backend,
+                soundfont,
+                QStringLiteral("The SoundFont cannot be used: ") + *problem};
     const PlatformCapabilities capabilities = get_platform_capabilities();
     const FluidsynthLookup lookup = get_fluidsynth_executable(capabilities.platform_id, soundfont);
     if (!lookup.executable) {
@@ -122,6 +140,16 @@ MidiPlayerResult MidiPlayerService::start_managed_fluidsynth(const QString& file
     for (const QString& driver : capabilities.fluidsynth_audio_drivers) {
         FluidsynthStart start =
             start_managed_fluidsynth_with_driver(*lookup.executable, driver, *soundfont, midi_file);
+        if (start.soundfont_failed) {
+            forget_state();
+            return {false,
+                    no_soundfont_configured_message(),
+                    file_path,
+                    {},
+                    backend,
+                    soundfont,
+                    QStringLiteral("FluidSynth could not load the SoundFont: ") + start.detail};
+        }
         if (!start.process) {
             forget_state();
             attempts.append(start.detail);

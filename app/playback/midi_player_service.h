@@ -15,9 +15,6 @@ inline const QStringList SUPPORTED_SOUNDFONT_EXTENSIONS{QStringLiteral(".sf2"),
 inline const QString BACKEND_MANAGED_FLUIDSYNTH = QStringLiteral("managed_fluidsynth");
 inline const QString BACKEND_APLAYMIDI = QStringLiteral("aplaymidi");
 
-inline constexpr int TERMINATE_WAIT_MS = 2000;
-inline constexpr int KILL_WAIT_MS = 2000;
-
 struct MidiPlayerResult {
     bool success = false;
     QString message; // shown to the user

@@ -473,7 +473,8 @@ TEST_F(MainWindowTest, DashboardNavigationIgnoresUnknownKeys) {
 TEST_F(MainWindowTest, ClosingIsRefusedWhileTheOrganizerIsBusyAndOtherwiseStopsThePlayer) {
     const QString bin = env_.work() + QStringLiteral("/bin");
     test::write_script(bin + QStringLiteral("/fluidsynth"), "#!/bin/sh\nexec /bin/sleep 30\n");
-    const QString soundfont = test::write_file(env_.work() + QStringLiteral("/piano.sf2"), "RIFF");
+    const QString soundfont =
+        test::write_file(env_.work() + QStringLiteral("/piano.sf2"), test::soundfont_stand_in());
     const QString song =
         test::write_file(env_.work() + QStringLiteral("/song.mid"), test::minute_of_notes());
     configure({{"soundfont_path", ss(soundfont)}});

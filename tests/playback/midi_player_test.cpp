@@ -1,12 +1,14 @@
 #include "app/core/platform.h"
 #include "app/core/text_rules.h"
 #include "app/playback/midi_player_service.h"
+#include "app/playback/soundfont_file_check.h"
 #include "support/core/player_fixture.h"
 #include "support/core/qt_print.h"
 
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +21,7 @@ using namespace test;
 TEST_F(PlayerTest, RejectsMissingPathsAndFoldersWithoutTouchingThePlayback) {
     ScopedEnv path("PATH", bin().toUtf8());
     fake_fluidsynth(bin() + "/fluidsynth");
-    use_soundfont(write_file(env_.work() + "/fonts/font.sf2", "RIFF"));
+    use_soundfont(write_file(env_.work() + "/fonts/font.sf2", soundfont_stand_in()));
     ASSERT_TRUE(player_->play(song_).success);
     const qint64 pid = player_->process()->processId();
 
@@ -43,7 +45,7 @@ TEST_F(PlayerTest, RejectsMissingPathsAndFoldersWithoutTouchingThePlayback) {
 TEST_F(PlayerTest, StartsWithAbsolutePathsAndEndsThePreviousPlayback) {
     ScopedEnv path("PATH", bin().toUtf8());
     fake_fluidsynth(bin() + "/fluidsynth");
-    const QString soundfont = write_file(env_.home() + "/fonts/Font.SF2", "RIFF");
+    const QString soundfont = write_file(env_.home() + "/fonts/Font.SF2", soundfont_stand_in());
     use_soundfont(" ~/fonts/Font.SF2 ");
     const QString saved_cwd = QDir::currentPath();
     QDir::setCurrent(env_.work());
@@ -75,7 +77,7 @@ TEST_F(PlayerTest, EveryAttemptFailingJoinsTheirDiagnosticsInOrder) {
     write_script(bin() + "/fluidsynth", "#!/bin/sh\n"
                                         "[ \"$4\" = pulseaudio ] && echo '  no server  ' >&2\n"
                                         "exit 1\n");
-    use_soundfont(write_file(env_.work() + "/font.sf3", "RIFF"));
+    use_soundfont(write_file(env_.work() + "/font.sf3", soundfont_stand_in()));
 
     const MidiPlayerResult result = player_->play(song_);
     EXPECT_FALSE(result.success);
@@ -95,7 +97,7 @@ TEST_F(PlayerTest, EveryAttemptFailingJoinsTheirDiagnosticsInOrder) {
 TEST_F(PlayerTest, ProgramThatCannotBeStartedIsReportedForEachDriver) {
     ScopedEnv path("PATH", bin().toUtf8());
     write_script(bin() + "/fluidsynth", "#!/nonexistent/interpreter\n");
-    use_soundfont(write_file(env_.work() + "/font.sf2", "RIFF"));
+    use_soundfont(write_file(env_.work() + "/font.sf2", soundfont_stand_in()));
 
     const MidiPlayerResult result = player_->play(song_);
     EXPECT_FALSE(result.success);
@@ -127,7 +129,10 @@ TEST_F(PlayerTest, DriverFailureAfterALongSoundFontLoadIsNotMistakenForAStart) {
                                         "time.sleep(30)\n");
     const QString soundfont = env_.work() + "/big.sf2";
     QFile big(soundfont);
-    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(16 << 20));
+    QByteArray header = soundfont_stand_in();
+    qToLittleEndian<quint32>((16 << 20) - 8, header.data() + 4);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.write(header) == header.size() &&
+                big.resize(16 << 20));
     big.close();
     use_soundfont(soundfont);
 
@@ -141,7 +146,7 @@ TEST_F(PlayerTest, StopKillsAChildThatIgnoresTermination) {
     write_script(bin() + "/fluidsynth", "#!/bin/sh\n"
                                         "trap '' TERM\n"
                                         "while :; do /bin/sleep 0.1; done\n");
-    use_soundfont(write_file(env_.work() + "/font.sf2", "RIFF"));
+    use_soundfont(write_file(env_.work() + "/font.sf2", soundfont_stand_in()));
     ASSERT_TRUE(player_->play(song_).success);
     const qint64 pid = player_->process()->processId();
 
@@ -160,7 +165,7 @@ TEST_F(PlayerTest, StopContinuesAPausedChildSoThatItCanEndCleanly) {
                                                        "trap 'echo terminated >> %1; exit 0' TERM\n"
                                                        "while :; do /bin/sleep 0.1; done\n")
                                             .arg(log_path()));
-    use_soundfont(write_file(env_.work() + "/font.sf2", "RIFF"));
+    use_soundfont(write_file(env_.work() + "/font.sf2", soundfont_stand_in()));
     ASSERT_TRUE(player_->play(song_).success);
     const qint64 pid = player_->process()->processId();
     ASSERT_EQ(player_->pause().message, "Playback paused.");
@@ -186,7 +191,7 @@ TEST_F(PlayerTest, NothingToPauseOrStopAndAPlaybackThatHasEnded) {
 
     ScopedEnv path("PATH", bin().toUtf8());
     write_script(bin() + "/fluidsynth", "#!/bin/sh\nexec /bin/sleep 0.6\n");
-    use_soundfont(write_file(env_.work() + "/font.sf2", "RIFF"));
+    use_soundfont(write_file(env_.work() + "/font.sf2", soundfont_stand_in()));
     ASSERT_TRUE(player_->play(song_).success);
     player_->clear_runtime_state(); // still playing: must not be forgotten
     ASSERT_NE(player_->process(), nullptr);
@@ -206,7 +211,7 @@ TEST_F(PlayerTest, NothingToPauseOrStopAndAPlaybackThatHasEnded) {
 TEST_F(PlayerTest, ClearRuntimeStateForgetsAnEndedPlayback) {
     ScopedEnv path("PATH", bin().toUtf8());
     write_script(bin() + "/fluidsynth", "#!/bin/sh\nexec /bin/sleep 0.4\n");
-    use_soundfont(write_file(env_.work() + "/font.sf2", "RIFF"));
+    use_soundfont(write_file(env_.work() + "/font.sf2", soundfont_stand_in()));
     ASSERT_TRUE(player_->play(song_).success);
     for (int i = 0; i < 300 && player_->is_process_running(); ++i)
         QThread::msleep(10);
@@ -220,7 +225,7 @@ TEST_F(PlayerTest, ClearRuntimeStateForgetsAnEndedPlayback) {
 TEST_F(PlayerTest, PauseIsRefusedWhereThePlatformCannotPause) {
     ScopedEnv path("PATH", bin().toUtf8());
     fake_fluidsynth(bin() + "/fluidsynth");
-    write_file(env_.work() + "/font.sf2", "RIFF");
+    write_file(env_.work() + "/font.sf2", soundfont_stand_in());
     // Stored path texts follow the platform's separator rules; a bare name reads the same on all.
     QDir::setCurrent(env_.work());
     const QString soundfont = QStringLiteral("font.sf2");
@@ -247,7 +252,7 @@ TEST_F(PlayerTest, PauseIsRefusedWhereThePlatformCannotPause) {
 TEST_F(PlayerTest, PlatformWithoutAudioDriversCannotStartTheSynthesizer) {
     ScopedEnv path("PATH", bin().toUtf8());
     fake_fluidsynth(bin() + "/fluidsynth");
-    const QString soundfont = write_file(env_.work() + "/font.sf2", "RIFF");
+    const QString soundfont = write_file(env_.work() + "/font.sf2", soundfont_stand_in());
     use_soundfont(soundfont);
     set_platform_for_tests(Platform::Other);
 
@@ -270,7 +275,7 @@ TEST_F(PlayerTest, MissingSoundFontOrSynthesizerAreTheirOwnMessagesWithoutFallba
                               "Settings, then try playback again.");
     EXPECT_EQ(result.backend, "managed_fluidsynth");
 
-    const QString soundfont = write_file(env_.work() + "/font.sf2", "RIFF");
+    const QString soundfont = write_file(env_.work() + "/font.sf2", soundfont_stand_in());
     use_soundfont(soundfont);
     result = player_->play(song_);
     EXPECT_EQ(result.message,
@@ -283,7 +288,7 @@ TEST_F(PlayerTest, MissingSoundFontOrSynthesizerAreTheirOwnMessagesWithoutFallba
 TEST_F(PlayerTest, TheProcessWidePlayerEndsItsPlaybackWhenShutDown) {
     ScopedEnv path("PATH", bin().toUtf8());
     fake_fluidsynth(bin() + "/fluidsynth");
-    use_soundfont(write_file(env_.work() + "/font.sf2", "RIFF"));
+    use_soundfont(write_file(env_.work() + "/font.sf2", soundfont_stand_in()));
     MidiPlayerService& shared = midi_player();
     EXPECT_EQ(&midi_player(), &shared);
     ASSERT_TRUE(shared.play(song_).success);
@@ -293,10 +298,10 @@ TEST_F(PlayerTest, TheProcessWidePlayerEndsItsPlaybackWhenShutDown) {
 }
 
 TEST_F(PlayerTest, ConfiguredSoundFontRules) {
-    const QString sf2 = write_file(env_.work() + "/fonts/a.sf2", "RIFF");
-    const QString upper = write_file(env_.work() + "/fonts/b.SF3", "RIFF");
-    const QString home_font = write_file(env_.home() + "/c.sf2", "RIFF");
-    write_file(env_.work() + "/fonts/.sf2", "RIFF");
+    const QString sf2 = write_file(env_.work() + "/fonts/a.sf2", soundfont_stand_in());
+    const QString upper = write_file(env_.work() + "/fonts/b.SF3", soundfont_stand_in());
+    const QString home_font = write_file(env_.home() + "/c.sf2", soundfont_stand_in());
+    write_file(env_.work() + "/fonts/.sf2", soundfont_stand_in());
     write_file(env_.work() + "/fonts/notes.txt", "x");
     QDir().mkpath(env_.work() + "/fonts/folder.sf2");
     QFile::link(sf2, env_.work() + "/fonts/link.sf2");
@@ -330,13 +335,62 @@ TEST_F(PlayerTest, ConfiguredSoundFontRules) {
     EXPECT_EQ(MidiPlayerService::get_configured_soundfont_path(), std::nullopt);
 }
 
+// Only a truncated file is refused by its header: a longer one is the synthesizer's to judge.
+TEST_F(PlayerTest, SoundFontHeaderRules) {
+    const auto with_declared_size = [](QByteArray bytes, quint32 declared) {
+        qToLittleEndian<quint32>(declared - 8, bytes.data() + 4);
+        return bytes;
+    };
+    const QByteArray body = soundfont_stand_in() + QByteArray(100, 'x');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QString> problem_start;
+    } cases[] = {
+        {"whole", with_declared_size(body, 112), std::nullopt},
+        {"longer than declared", with_declared_size(body, 100), std::nullopt},
+        {"shorter than declared", with_declared_size(body, 113), "it is truncated"},
+        {"a wave file", QByteArray(body).replace(8, 4, "WAVE"), "it is not a SoundFont"},
+        {"header alone, cut short", soundfont_stand_in().left(11), "it is not a SoundFont"},
+    };
+    for (const auto& c : cases) {
+        const QString path = write_file(env_.work() + "/fonts/" + c.name + ".sf2", c.bytes);
+        const std::optional<QString> problem = soundfont_header_problem(path);
+        EXPECT_EQ(problem.has_value(), c.problem_start.has_value()) << c.name;
+        if (problem && c.problem_start) {
+            EXPECT_TRUE(problem->startsWith(*c.problem_start)) << c.name << ": " << ss(*problem);
+        }
+    }
+    EXPECT_TRUE(soundfont_header_problem(env_.work() + "/fonts/missing.sf2")
+                    ->startsWith("it cannot be read: "));
+}
+
+// The synthesizer's own words: a MIDI file it cannot identify is not taken for the SoundFont.
+TEST(SoundFontLoadReport, NamesTheSoundFontNotTheMidiFile) {
+    const QString font = "/fonts/GM.sf2";
+    EXPECT_TRUE(reports_soundfont_load_failure(
+        "fluidsynth: error: SoundFont file size mismatch\n"
+        "fluidsynth: error: Failed to load SoundFont \"/fonts/GM.sf2\"\n"
+        "Failed to load the SoundFont /fonts/GM.sf2",
+        font));
+    EXPECT_TRUE(reports_soundfont_load_failure(
+        "Parameter '/fonts/GM.sf2' not a SoundFont or MIDI file or error occurred identifying it.",
+        font));
+    EXPECT_FALSE(reports_soundfont_load_failure(
+        "Parameter '/fonts/GM.sf2.mid' not a SoundFont or MIDI file or error occurred "
+        "identifying it.",
+        font));
+    EXPECT_FALSE(reports_soundfont_load_failure(
+        "fluidsynth: error: Failed to create the audio driver", font));
+}
+
 // Untrusted copies beside the SoundFont are passed over; the search path always comes first.
 class FluidSynthBesideTheSoundFont : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
         QDir().mkpath(fonts());
-        use_soundfont(write_file(fonts() + "/font.sf2", "RIFF"));
+        use_soundfont(write_file(fonts() + "/font.sf2", soundfont_stand_in()));
     }
     QString fonts() const { return env_.work() + "/fonts"; }
     static void set_mode(const QString& path, mode_t mode) {

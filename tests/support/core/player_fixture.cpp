@@ -8,6 +8,7 @@
 #include <QThread>
 #include <cerrno>
 #include <csignal>
+#include <unistd.h>
 
 namespace vq::test {
 
@@ -25,6 +26,10 @@ QByteArray minute_of_notes() {
     for (int shift : {24, 16, 8, 0})
         file.append(static_cast<char>((size >> shift) & 0xFF));
     return file + track;
+}
+
+QByteArray soundfont_stand_in() {
+    return QByteArray("RIFF\x04\x00\x00\x00sfbk", 12);
 }
 
 QString write_script(const QString& path, const QString& body) {
@@ -45,6 +50,37 @@ char process_state(qint64 pid) {
 
 bool process_gone(qint64 pid) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+QList<qint64> running_children(const QByteArray& name) {
+    QList<qint64> children;
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, so read after its ')'.
+        const QByteArray stat = read_file(QStringLiteral("/proc/%1/stat").arg(pid));
+        const qsizetype open = stat.indexOf('(');
+        const qsizetype close = stat.lastIndexOf(')');
+        if (open < 0 || close < open || stat.mid(open + 1, close - open - 1) != name)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields[0] != "Z" && fields[1] == self)
+            children.append(pid);
+    }
+    return children;
+}
+
+bool wait_until_ended(qint64 pid) {
+    for (int i = 0; i < 1000; ++i) {
+        const char state = process_state(pid);
+        if (state == 0 || state == 'Z')
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 bool wait_for_state(qint64 pid, bool stopped) {

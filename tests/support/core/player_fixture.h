@@ -16,12 +16,18 @@ namespace vq::test {
 
 // A format-0 file of 120 half-second notes: about a minute of music.
 QByteArray minute_of_notes();
+// The 12-byte header of an empty SoundFont: enough for the player's checks, and for stand-ins.
+QByteArray soundfont_stand_in();
 // Writes an executable script (mode 0755).
 QString write_script(const QString& path, const QString& body);
 
 // Kernel state letter of a process ('T' while stopped), or 0 when it is gone.
 char process_state(qint64 pid);
 bool process_gone(qint64 pid);
+// Children of this process named `name` that have not ended (zombies left out).
+QList<qint64> running_children(const QByteArray& name);
+// Polls (bounded, generously) until the process has ended: gone, or a zombie nobody reaps.
+bool wait_until_ended(qint64 pid);
 // Polls (bounded) until the process is stopped, or running again.
 bool wait_for_state(qint64 pid, bool stopped);
 
