@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -34,9 +35,11 @@ private:
     int fd_;
 };
 
-} // namespace
+// Reads from the start; `past_limit` decides what happens past `max_bytes`: refuse the file or
+// stop reading there.
+enum class PastLimit { Refuse, Stop };
 
-QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
+QByteArray read_from_start(const QString& path, qint64 max_bytes, PastLimit past_limit) {
     const QByteArray native = QFile::encodeName(path);
     FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
@@ -44,17 +47,26 @@ QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
     QByteArray bytes;
     struct stat info {};
     auto refuse_if_too_large = [&](qint64 size) {
-        if (max_bytes >= 0 && size > max_bytes)
+        if (past_limit == PastLimit::Refuse && max_bytes >= 0 && size > max_bytes)
             raise_error("ValueError",
                         QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(max_bytes));
     };
     if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         refuse_if_too_large(info.st_size);
-        bytes.reserve(static_cast<qsizetype>(info.st_size));
+        qint64 expected = info.st_size;
+        if (max_bytes >= 0)
+            expected = std::min<qint64>(expected, max_bytes);
+        bytes.reserve(static_cast<qsizetype>(expected));
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        qint64 wanted = sizeof buffer;
+        if (past_limit == PastLimit::Stop) {
+            wanted = std::min(wanted, max_bytes - bytes.size());
+            if (wanted <= 0)
+                break;
+        }
+        const ssize_t got = ::read(fd.get(), buffer, static_cast<size_t>(wanted));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -66,6 +78,16 @@ QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
         refuse_if_too_large(bytes.size());
     }
     return bytes;
+}
+
+} // namespace
+
+QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
+    return read_from_start(path, max_bytes, PastLimit::Refuse);
+}
+
+QByteArray read_file_head(const QString& path, qint64 max_bytes) {
+    return read_from_start(path, std::max<qint64>(0, max_bytes), PastLimit::Stop);
 }
 
 void create_folders(const QString& path) {
