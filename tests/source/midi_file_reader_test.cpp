@@ -70,8 +70,11 @@ Json message_view(const MidiMessage& m) {
         view["value"] = m.value;
         break;
     case MidiMessageKind::Pitchwheel:
-    case MidiMessageKind::ChannelPrefix:
         view["channel"] = *m.channel;
+        break;
+    case MidiMessageKind::ChannelPrefix:
+        if (m.channel)
+            view["channel"] = *m.channel;
         break;
     case MidiMessageKind::SetTempo:
         view["tempo"] = m.tempo;
