@@ -12,7 +12,7 @@
 
 // Reads any FAT12 image file: boot-sector facts, the root directory, file bytes through the first
 // FAT, and extraction of every root-directory file into a folder. Every offset is 64-bit and
-// checked against the file's real length before it is used.
+// checked against the bytes read (the described volume) before it is used.
 namespace vq {
 
 inline constexpr qint64 FAT12_END_OF_CHAIN_MIN = 0xFF8;
