@@ -37,7 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
 
-    ignore_errors([&] { vq::parse_image_info(image_path); });
+    ignore_errors([&] {
+        const vq::Fat12ImageInfo info = vq::parse_image_info(image_path);
+        require(info.data_offset + info.data_size_bytes <= vq::FAT12_IMAGE_READ_LIMIT ||
+                info.data_size_bytes == 0);
+    });
     ignore_errors([&] {
         const vq::Fat12ImageListing listing = vq::list_root_directory(image_path);
         for (const vq::Fat12ImageFileEntry& entry : listing.files) {
@@ -60,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             written += file.size_bytes;
         }
         require(written <= std::max<qint64>(0, static_cast<qint64>(size)));
+        // Failure lines are shown whole: a NUL of a name never reaches them.
+        for (const QString& line : result.failed_files)
+            require(!line.contains(QChar(u'\0')));
     });
     QDir(target).removeRecursively();
     return 0;

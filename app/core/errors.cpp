@@ -7,15 +7,19 @@
 
 namespace vq {
 
+QString visible_nul_text(QString text) {
+    return text.replace(QChar(u'\0'), QChar(u'\u2400'));
+}
+
 Error::Error(std::string kind, const std::string& message)
-    : std::runtime_error(message), kind_(std::move(kind)) {}
+    : Error(std::move(kind), Visible{visible_nul_text(QString::fromStdString(message))}) {}
 
 Error::Error(std::string kind, const QString& message)
-    : std::runtime_error(message.toStdString()), kind_(std::move(kind)) {}
+    : Error(std::move(kind), Visible{visible_nul_text(message)}) {}
 
-QString Error::message() const {
-    return QString::fromStdString(what());
-}
+Error::Error(std::string kind, Visible visible)
+    : std::runtime_error(visible.message.toStdString()), kind_(std::move(kind)),
+      message_(std::move(visible.message)) {}
 
 void raise_error(const char* kind, const QString& message) {
     throw Error(kind, message);
@@ -88,9 +92,14 @@ std::string error_kind(const std::exception& e) {
     return "RuntimeError";
 }
 
+QString error_message(const std::exception& e) {
+    if (const auto* vq_error = dynamic_cast<const Error*>(&e))
+        return vq_error->message();
+    return QString::fromUtf8(e.what());
+}
+
 QString error_text(const std::exception& e) {
-    return QString::fromStdString(error_kind(e)) + QStringLiteral(": ") +
-           QString::fromUtf8(e.what());
+    return QString::fromStdString(error_kind(e)) + QStringLiteral(": ") + error_message(e);
 }
 
 } // namespace vq

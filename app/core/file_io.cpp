@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -117,6 +118,22 @@ QByteArray read_whole_file(const QString& path, qint64 max_bytes) {
 QByteArray read_regular_file(const QString& path, qint64 max_bytes) {
     RegularFileReader file(path);
     return read_to_end(file.fd(), path, file.status_at_open().st_size, max_bytes);
+}
+
+QByteArray read_file_head(const QString& path, qint64 max_bytes) {
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        refuse_read(errno, path);
+    QByteArray bytes;
+    char buffer[65536];
+    while (bytes.size() < max_bytes) {
+        const qint64 wanted = std::min<qint64>(sizeof buffer, max_bytes - bytes.size());
+        const qint64 got = read_some(fd.get(), buffer, wanted, path);
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<qsizetype>(got));
+    }
+    return bytes;
 }
 
 void create_folders(const QString& path) {

@@ -54,6 +54,10 @@ QByteArray read_whole_file(const QString& path, qint64 max_bytes = -1);
 // read_whole_file.
 QByteArray read_regular_file(const QString& path, qint64 max_bytes);
 
+// The first `max_bytes` bytes of the file, or all of it when shorter; nothing past them is read,
+// so it suits devices and files of any length. Throws like read_whole_file.
+QByteArray read_file_head(const QString& path, qint64 max_bytes);
+
 // Creates the folder and its missing parents (nothing when it exists). Throws vq::Error of the
 // errno's kind (NotADirectoryError when a file stands in the way, PermissionError, ...).
 void create_folders(const QString& path);

@@ -4,13 +4,15 @@
 #include "app/floppy/fat12_image_service.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <limits>
 
 // Reads any FAT12 image file: boot-sector facts, the root directory, file bytes through the first
 // FAT, and extraction of every root-directory file into a folder. Every offset is 64-bit and
-// checked against the file's real length before it is used.
+// checked against the bytes read (the described volume) before it is used.
 namespace vq {
 
 inline constexpr qint64 FAT12_END_OF_CHAIN_MIN = 0xFF8;
@@ -75,11 +77,27 @@ public:
     explicit Fat12ReaderError(const QString& message) : Error("Fat12ReaderError", message) {}
 };
 
-// Far above any floppy or small FAT12 volume; a larger file (or a device) is not read to its end.
-inline constexpr qint64 FAT12_IMAGE_READ_LIMIT = 64LL * 1024 * 1024;
+// FAT12 counts at most 4084 data clusters; a sector holds at most 4096 bytes and a cluster at
+// most 128 sectors.
+inline constexpr qint64 FAT12_MAX_DATA_CLUSTERS = 4084;
+inline constexpr qint64 FAT12_MAX_SECTOR_BYTES = 4096;
+inline constexpr qint64 FAT12_MAX_SECTORS_PER_CLUSTER = 128;
+// No FAT12 volume is larger: 4084 clusters of the largest size and up to one more cluster's worth
+// of sectors past them, after a system area of at most 65535 sectors (two FAT12 tables and a full
+// root directory need far fewer). The reader refuses what lies above it, unread.
+inline constexpr qint64 FAT12_IMAGE_READ_LIMIT =
+    (65535 + (FAT12_MAX_DATA_CLUSTERS + 1) * FAT12_MAX_SECTORS_PER_CLUSTER) *
+    FAT12_MAX_SECTOR_BYTES;
 
-// The bytes of an image file; Fat12ReaderError when it is missing or above the read limit.
-QByteArray read_image_file(const QString& image_path);
+// An image as read: the volume its boot sector describes (never the bytes past it) and its facts.
+struct Fat12ImageData {
+    QByteArray bytes;
+    Fat12ImageInfo info;
+};
+
+// Reads the boot sector, then only the volume it describes. Fat12ReaderError when the file is
+// missing, not an image, or larger than any FAT12 volume of its layout can be.
+Fat12ImageData read_image(const QString& image_path);
 
 Fat12ImageInfo parse_image_info(const QString& image_path);
 Fat12ImageListing list_root_directory(const QString& image_path);
@@ -88,8 +106,13 @@ QByteArray read_file_bytes(const QString& image_path, const Fat12ImageFileEntry&
 // single files are collected; files written before a failure stay.
 Fat12ExtractResult extract_all_files(const QString& image_path, const QString& target_dir);
 
-// Building blocks over image bytes already read.
-Fat12ImageInfo parse_image_info_bytes(const QString& image_path, const QByteArray& image);
+// Building blocks over image bytes already read. Bytes past the volume that the boot sector
+// describes count for nothing; image_size_bytes is file_size when given, else the bytes' length.
+Fat12ImageInfo parse_image_info_bytes(const QString& image_path, const QByteArray& image,
+                                      qint64 file_size = -1);
+// The most bytes that a FAT12 volume with the layout of this boot sector can span, at most
+// FAT12_IMAGE_READ_LIMIT.
+qint64 largest_fat12_volume_bytes(const Fat12ImageInfo& info);
 QList<Fat12ImageFileEntry> list_root_directory_bytes(const QByteArray& image,
                                                      const Fat12ImageInfo& info);
 QByteArray read_file_bytes_from_image(const QByteArray& image, const Fat12ImageInfo& info,
@@ -102,8 +125,49 @@ QList<qint64> read_cluster_chain(const QByteArray& image, const Fat12ImageInfo& 
                                  qint64 start_cluster);
 qint64 cluster_to_offset(const Fat12ImageInfo& info, qint64 cluster);
 
+// Walks of one image's FAT, each cluster's walk worked out once: entries that share clusters
+// (thousands of entries pointing into one long loop, say) cost no more than the clusters do.
+// Results and errors are those of read_cluster_chain and read_file_bytes_from_image.
+class Fat12ChainCache {
+public:
+    // Both must outlive the cache.
+    Fat12ChainCache(const QByteArray& image, const Fat12ImageInfo& info);
+
+    // The chain from start_cluster, or its first max_clusters clusters.
+    QList<qint64> chain(qint64 start_cluster,
+                        qint64 max_clusters = std::numeric_limits<qint64>::max());
+    // Only the clusters that the file's size needs are collected.
+    QByteArray file_bytes(const Fat12ImageFileEntry& file_entry);
+
+private:
+    // Where the walk from one cluster leads: a chain of `length` clusters, or a failure.
+    struct Walk {
+        qint64 length = 0;
+        QString error;
+    };
+    const Walk& walk_from(qint64 cluster);
+
+    const QByteArray& image_;
+    const Fat12ImageInfo& info_;
+    QHash<qint64, Walk> walks_;
+};
+
 QString safe_output_filename(const QString& text);
 // folder/name, or the first free "stem_n" + suffix (n = 1..9999) when that is taken.
 QString unique_output_path(const QString& folder, const QString& file_name);
+
+// unique_output_path for many files in one folder. It remembers per name the number it gave
+// out last and starts there, so a folder filling with one name costs no search from 1 per file.
+// The paths are the same as unique_output_path's while only the caller adds files to the folder
+// (a path given out and not written is given out again).
+class UniqueOutputPaths {
+public:
+    explicit UniqueOutputPaths(QString folder) : folder_(std::move(folder)) {}
+    QString take(const QString& file_name);
+
+private:
+    QString folder_;
+    QHash<QString, int> last_numbers_;
+};
 
 } // namespace vq

@@ -71,23 +71,23 @@ Fat12RewriteResult rewrite_fat12_image_save_as(const Fat12RewriteRequest& reques
     validate_rewrite_request(request);
     const Fat12Format fat_format = infer_fat12_format_from_image(request.source_image_path);
 
-    const QByteArray image = read_image_file(request.source_image_path);
-    const Fat12ImageInfo info = parse_image_info_bytes(request.source_image_path, image);
-    const QList<Fat12ImageFileEntry> files = list_root_directory_bytes(image, info);
+    const Fat12ImageData image = read_image(request.source_image_path);
+    const QList<Fat12ImageFileEntry> files = list_root_directory_bytes(image.bytes, image.info);
 
     QTemporaryDir staging(QDir::tempPath() + QStringLiteral("/vorlaquinte_img_rewrite_XXXXXX"));
     if (!staging.isValid())
         throw Fat12ReaderError(
             QStringLiteral("Could not create temporary folder: %1").arg(staging.errorString()));
 
+    Fat12ChainCache chains(image.bytes, image.info);
+    UniqueOutputPaths staged_paths(staging.path());
     QList<Fat12InputFile> inputs;
     qint64 kept_clusters = 0;
     for (const Fat12ImageFileEntry& entry : files) {
         if (request.remove_dos_names.contains(entry.dos_name))
             continue;
-        const QByteArray bytes = read_file_bytes_from_image(image, info, entry);
-        const QString staged_path =
-            unique_output_path(staging.path(), safe_output_filename(entry.display_name));
+        const QByteArray bytes = chains.file_bytes(entry);
+        const QString staged_path = staged_paths.take(safe_output_filename(entry.display_name));
         // Entries of a hostile source may share clusters: refuse, as the writer would, before
         // more than one disk's worth of data is staged.
         kept_clusters += fat_format.clusters_for_size(bytes.size());

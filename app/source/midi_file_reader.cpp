@@ -112,13 +112,12 @@ const char* const MAJOR_KEYS[] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
 const char* const MINOR_KEYS[] = {"Abm", "Ebm", "Bbm", "Fm",  "Cm",  "Gm",  "Dm", "Am",
                                   "Em",  "Bm",  "F#m", "C#m", "G#m", "D#m", "A#m"};
 
-QString key_name(std::uint8_t sharps_byte, std::uint8_t mode, qsizetype offset) {
+// Keys outside the fifteen of each mode occur in real files (-1 sharps with mode 255, for
+// one); such a key is kept under a name that shows its bytes, and the file is read on.
+QString key_name(std::uint8_t sharps_byte, std::uint8_t mode) {
     const int sharps = static_cast<std::int8_t>(sharps_byte);
     if (sharps < -7 || sharps > 7 || mode > 1)
-        malformed(QStringLiteral("key signature at byte %1 (%2 sharps, mode %3) has no name")
-                      .arg(offset)
-                      .arg(sharps)
-                      .arg(mode));
+        return QStringLiteral("unknown (sharps %1, mode %2)").arg(sharps).arg(mode);
     return QLatin1String((mode == 0 ? MAJOR_KEYS : MINOR_KEYS)[sharps + 7]);
 }
 
@@ -180,7 +179,9 @@ void read_meta_event(ByteCursor& track, qsizetype offset, MidiMessage& message) 
     }
     switch (spec->kind) {
     case MidiMessageKind::ChannelPrefix:
-        message.channel = data[0];
+        // Only 0-15 name a channel; a larger byte leaves the prefix without one.
+        if (data[0] <= 0x0F)
+            message.channel = data[0];
         break;
     case MidiMessageKind::SetTempo:
         message.tempo = (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2];
@@ -190,7 +191,7 @@ void read_meta_event(ByteCursor& track, qsizetype offset, MidiMessage& message) 
         message.denominator_exponent = data[1];
         break;
     case MidiMessageKind::KeySignature:
-        message.text = key_name(data[0], data[1], offset);
+        message.text = key_name(data[0], data[1]);
         break;
     default:
         break;

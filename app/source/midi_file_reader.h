@@ -68,7 +68,7 @@ const char* midi_message_type_name(MidiMessageKind kind);
 // One event of a track. Only the fields of its kind are meaningful.
 struct MidiMessage {
     MidiMessageKind kind = MidiMessageKind::EndOfTrack;
-    // Channel messages (0-15) and channel_prefix events (the byte as stored).
+    // Channel messages and channel_prefix events whose byte names a channel: always 0-15.
     std::optional<std::uint8_t> channel;
     std::uint8_t control = 0;   // control_change
     std::uint8_t value = 0;     // control_change, polytouch, aftertouch
@@ -81,7 +81,8 @@ struct MidiMessage {
     std::uint32_t time = 0;  // delta time in ticks
     std::uint32_t tempo = 0; // set_tempo, microseconds per quarter note
     // Text-like meta events (text, copyright, track_name, lyrics, marker, ...) decoded one byte
-    // per character (ISO 8859-1); the key name of key_signature ("C", "F#m", "Bb", ...).
+    // per character (ISO 8859-1); the key name of key_signature ("C", "F#m", "Bb", ...), or
+    // "unknown (sharps S, mode M)" for bytes that name no key.
     QString text;
 
     const char* type_name() const { return midi_message_type_name(kind); }

@@ -171,7 +171,7 @@ MidiMetadata MidiMetadataService::extract_metadata(const QString& file_path) {
     try {
         examine_midi_file(read_midi_file(file_path), metadata);
     } catch (const std::exception& error) {
-        metadata.parse_error = QString::fromUtf8(error.what());
+        metadata.parse_error = error_message(error);
     }
     return metadata;
 }

@@ -72,3 +72,15 @@ TEST(Errors, KindOfAnyException) {
             << text.toStdString();
     }
 }
+
+// Messages built from outside data may hold NUL characters: they are shown whole, as U+2400.
+TEST(Errors, NulCharactersInMessagesAreShown) {
+    const Error from_qstring("ValueError", QString::fromLatin1("name Bz\0\0!", 10));
+    const Error from_std_string("OSError", std::string("a\0b", 3));
+    const QString shown = QStringLiteral("name Bz\u2400\u2400!");
+    EXPECT_EQ(from_qstring.message(), shown);
+    EXPECT_EQ(QString::fromUtf8(from_qstring.what()), shown);
+    EXPECT_EQ(error_text(from_qstring), QStringLiteral("ValueError: ") + shown);
+    EXPECT_EQ(error_text(from_std_string), QStringLiteral("OSError: a\u2400b"));
+    EXPECT_EQ(error_message(std::runtime_error("plain")), QStringLiteral("plain"));
+}

@@ -56,6 +56,18 @@ TEST(FileIo, RegularFileReadRefusesPipesAndDevicesAndStopsAtTheLimit) {
     EXPECT_EQ(error_kind_of([&] { read_whole_file(endless, 1 << 20); }), "ValueError");
 }
 
+TEST(FileIo, ReadFileHeadStopsAtItsLimit) {
+    vq::test::TestEnvironment env;
+    const QByteArray bytes = vq::test::random_bytes(200000, 9);
+    const QString path = vq::test::write_file(env.work() + "/head.bin", bytes);
+    for (const qint64 limit : {0LL, 1LL, 65536LL, 65537LL, 199999LL, 200000LL, 1LL << 40})
+        EXPECT_EQ(read_file_head(path, limit), bytes.left(limit)) << limit;
+    // A device that never ends is read only as far as asked.
+    EXPECT_EQ(read_file_head(QStringLiteral("/dev/zero"), 100000), QByteArray(100000, '\0'));
+    EXPECT_EQ(error_kind_of([&] { read_file_head(env.work() + "/missing", 10); }),
+              "FileNotFoundError");
+}
+
 TEST(FileIo, NewFilesAreCreatedExclusively) {
     vq::test::TestEnvironment env;
     const QString fresh = env.work() + "/fresh.bin";

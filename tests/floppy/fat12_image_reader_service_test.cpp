@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace vq;
@@ -100,21 +101,64 @@ TEST_F(Fat12Reader, BootSectorChecks) {
     EXPECT_EQ(info.volume_label, QStringLiteral("\uFFFDLABEL\x7F"));
 }
 
-TEST_F(Fat12Reader, FilesTooLargeForAnImageAreNotRead) {
-    // A sparse file just above the limit, and a device that never ends.
+// A sparse file of `size` bytes that begins with `boot`.
+QString sparse_image(const QString& path, const QByteArray& boot, qint64 size) {
+    vq::test::write_file(path, boot);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(size));
+    return path;
+}
+
+TEST_F(Fat12Reader, VolumeSizeFollowsTheBootSector) {
+    // The largest clusters mkfs.fat makes for FAT12: 96 MiB in 3,000-odd clusters of 32 KiB.
     const QString big = path("big.img");
-    QFile file(big);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(FAT12_IMAGE_READ_LIMIT + 1));
-    file.close();
-    for (const QString& image : {big, QStringLiteral("/dev/zero")}) {
-        try {
-            parse_image_info(image);
-            ADD_FAILURE() << image.toStdString();
-        } catch (const Fat12ReaderError& error) {
-            EXPECT_EQ(error.message(), "Image file is too large: " + image);
-        }
+    mtool("mkfs.fat", {"-C", "-F", "12", "-s", "64", big, "98304"});
+    const QString song = vq::test::write_file(path("song.mid"), random_bytes(70000, 3));
+    mtool("mcopy", {"-i", big, song, "::SONG.MID"});
+    const Fat12ImageListing listing = list_root_directory(big);
+    EXPECT_EQ(listing.info.image_size_bytes, 98304LL * 1024);
+    EXPECT_EQ(listing.info.data_offset + listing.info.data_size_bytes, 98304LL * 1024);
+    ASSERT_EQ(display_names(listing.files), QStringList({"SONG.MID"}));
+    EXPECT_EQ(read_file_bytes(big, listing.files[0]), vq::test::read_file(song));
+
+    // Bytes past the described volume are never read: 3 GiB of them change nothing.
+    Fat12TestImage built;
+    built.set_fat(2, 0xFFF);
+    built.fill_cluster(2, "inside");
+    built.set_slot(0, "INSIDE  TXT", 0x20, 2, 6);
+    const QString padded =
+        sparse_image(path("padded.img"), built.bytes(), built.bytes().size() + (3LL << 30));
+    const Fat12ImageListing padded_listing = list_root_directory(padded);
+    EXPECT_EQ(padded_listing.info.image_size_bytes, built.bytes().size() + (3LL << 30));
+    EXPECT_EQ(padded_listing.info.data_size_bytes, built.bytes().size() - built.data_offset());
+    EXPECT_EQ(read_file_bytes(padded, padded_listing.files.at(0)), QByteArray("inside"));
+
+    // Refused: volumes larger than any FAT12 volume of their layout (more than 4,084 clusters)
+    // when the file holds them. A device is read only as far as its boot sector tells.
+    QByteArray boot = built.bytes().left(512);
+    boot[19] = boot[20] = 0;
+    qToLittleEndian<quint32>(8192, boot.data() + 32); // 4 MiB in 512-byte clusters
+    const QString fat16 = path("fat16.img");
+    mtool("mkfs.fat", {"-C", "-F", "16", fat16, "16384"});
+    struct Case {
+        QString image;
+        QString message; // empty: read
+    };
+    const Case cases[] = {
+        {sparse_image(path("clusters.img"), boot, 4LL << 20), "Image file is too large: "},
+        {sparse_image(path("cut_short.img"), boot, 1LL << 20), {}},
+        {fat16, "Image file is too large: "},
+        {QStringLiteral("/dev/zero"), "Image does not contain boot signature 55 AA: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image.toStdString());
+        if (c.message.isEmpty())
+            EXPECT_EQ(parse_image_info(c.image).data_size_bytes, (1LL << 20) - built.data_offset());
+        else
+            EXPECT_EQ(error_message([&] { parse_image_info(c.image); }), c.message + c.image);
     }
+    EXPECT_EQ(largest_fat12_volume_bytes(parse_image_info_bytes("built", boot)),
+              built.data_offset() + 4084 * 512);
 }
 
 TEST_F(Fat12Reader, ReadsWhatTheWriterWrites) {

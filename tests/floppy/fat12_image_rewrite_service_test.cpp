@@ -31,6 +31,20 @@ QStringList entries_of(const QString& folder) {
                                   QDir::System);
 }
 
+// The 720 KB geometry, built by hand so that its directory and FAT can hold anything.
+Fat12TestImage hand_built_720k() {
+    Fat12TestImage::Geometry g;
+    g.sectors_per_cluster = 2;
+    g.fat_count = 2;
+    g.root_entry_count = 112;
+    g.sectors_per_fat = 3;
+    g.total_sectors = 1440;
+    Fat12TestImage built(g);
+    built.bytes()[21] = static_cast<char>(0xF9);
+    built.bytes()[24] = 9;
+    return built;
+}
+
 // Every case runs with its own temporary folder, so that the staging folders can be counted.
 class Fat12Rewrite : public ::testing::Test {
 protected:
@@ -200,17 +214,8 @@ TEST_F(Fat12Rewrite, RemovingEverythingWritesAnEmptyDisk) {
 }
 
 TEST_F(Fat12Rewrite, BrokenOrHostileSources) {
-    // A 720 KB geometry built by hand: a file with a broken chain, and entries that all claim the
-    // same long chain.
-    Fat12TestImage::Geometry g;
-    g.sectors_per_cluster = 2;
-    g.fat_count = 2;
-    g.root_entry_count = 112;
-    g.sectors_per_fat = 3;
-    g.total_sectors = 1440;
-    Fat12TestImage built(g);
-    built.bytes()[21] = static_cast<char>(0xF9);
-    built.bytes()[24] = 9;
+    // A file with a broken chain, and entries that all claim the same long chain.
+    Fat12TestImage built = hand_built_720k();
     built.set_fat(2, 2);
     built.set_slot(0, "LOOP    MID", 0x20, 2, 100);
     for (int c = 3; c < 500; ++c)
@@ -235,4 +240,16 @@ TEST_F(Fat12Rewrite, BrokenOrHostileSources) {
         {image, path("t.img"), {"LOOP    MID", "SHARE2  MID", "SHARE3  MID"}});
     EXPECT_EQ(display_names(path("t.img")), QStringList({"SHARE1.MID"}));
     EXPECT_EQ(result.image_result.used_bytes, 498 * 1024);
+}
+
+TEST_F(Fat12Rewrite, NamesWithNulBytesShowWholeInErrors) {
+    Fat12TestImage built = hand_built_720k();
+    built.set_slot(0, QByteArray("Bz\0\0\0\0\0\0MID", 11), 0x20, 0, 10);
+    const QString image = built.save(path("nul.img"));
+    EXPECT_EQ(error_message([&] {
+                  rewrite_fat12_image_save_as({image, path("t.img")});
+              }),
+              QStringLiteral("File has size but no cluster chain: Bz\u2400\u2400\u2400\u2400\u2400"
+                             "\u2400.MID"));
+    EXPECT_FALSE(QFileInfo::exists(path("t.img")));
 }

@@ -70,8 +70,11 @@ Json message_view(const MidiMessage& m) {
         view["value"] = m.value;
         break;
     case MidiMessageKind::Pitchwheel:
-    case MidiMessageKind::ChannelPrefix:
         view["channel"] = *m.channel;
+        break;
+    case MidiMessageKind::ChannelPrefix:
+        if (m.channel)
+            view["channel"] = *m.channel;
         break;
     case MidiMessageKind::SetTempo:
         view["tempo"] = m.tempo;
@@ -170,13 +173,58 @@ TEST(MidiFileReader, MalformedFilesAreRejected) {
          "sequence_number event"},
         {"empty channel prefix", single_track(bytes({0x00, 0xFF, 0x20, 0x00})),
          "channel_prefix event"},
-        {"key with nine sharps", single_track(bytes({0x00, 0xFF, 0x59, 0x02, 0x09, 0x00})),
-         "9 sharps, mode 0"},
-        {"key with mode 2", single_track(bytes({0x00, 0xFF, 0x59, 0x02, 0x00, 0x02})), "mode 2"},
+        {"short key_signature", single_track(bytes({0x00, 0xFF, 0x59, 0x01, 0x00})),
+         "key_signature event at byte 23 needs 2 data bytes, has 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_NE(read_error(c.data).find(c.message_part), std::string::npos) << read_error(c.data);
+    }
+}
+
+// Keys that name no key (seen in real files) and channel prefixes above 15 are read as what they
+// are, and the events after them are read on.
+TEST(MidiFileReader, OddKeyAndChannelPrefixBytesAreKept) {
+    struct KeyCase {
+        int sharps_byte, mode;
+        const char* name;
+    };
+    const KeyCase keys[] = {
+        {0x00, 0, "C"},
+        {0xF9, 0, "Cb"},
+        {0x07, 1, "A#m"},
+        {0xFF, 255, "unknown (sharps -1, mode 255)"},
+        {0x09, 0, "unknown (sharps 9, mode 0)"},
+        {0xF8, 1, "unknown (sharps -8, mode 1)"},
+        {0x00, 2, "unknown (sharps 0, mode 2)"},
+    };
+    const QByteArray name_after = bytes({0x00, 0xFF, 0x03, 0x01, 'T'});
+    for (const KeyCase& c : keys) {
+        SCOPED_TRACE(c.name);
+        const MidiTrack track =
+            parse_midi_data(single_track(bytes({0x00, 0xFF, 0x59, 0x02, c.sharps_byte, c.mode}) +
+                                         name_after + END_OF_TRACK))
+                .tracks.at(0);
+        ASSERT_EQ(track.size(), 3u);
+        EXPECT_EQ(track[0].kind, MidiMessageKind::KeySignature);
+        EXPECT_EQ(track[0].text, QLatin1String(c.name));
+        EXPECT_EQ(track[1].text, QStringLiteral("T"));
+    }
+
+    struct PrefixCase {
+        int byte;
+        std::optional<std::uint8_t> channel;
+    };
+    const PrefixCase prefixes[] = {
+        {0, 0}, {9, 9}, {15, 15}, {16, std::nullopt}, {255, std::nullopt}};
+    for (const PrefixCase& c : prefixes) {
+        SCOPED_TRACE(c.byte);
+        const MidiTrack track =
+            parse_midi_data(single_track(bytes({0x00, 0xFF, 0x20, 0x01, c.byte}) + name_after))
+                .tracks.at(0);
+        ASSERT_EQ(track.size(), 2u);
+        EXPECT_EQ(track[0].kind, MidiMessageKind::ChannelPrefix);
+        EXPECT_EQ(track[0].channel, c.channel);
     }
 }
 

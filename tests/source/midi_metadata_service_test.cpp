@@ -130,6 +130,34 @@ TEST(MidiMetadataService, AbsurdTimeSignatureEndsExamination) {
     EXPECT_NE(metadata.parse_error->indexOf(QStringLiteral("2**255")), -1);
 }
 
+// A key signature that names no key (-1 sharps, mode 255 in a real file) no longer costs the
+// file its texts, and a channel prefix byte above 15 is no channel.
+TEST(MidiMetadataService, OddKeyAndPrefixKeepTheTexts) {
+    test::TestEnvironment env;
+    const QByteArray title = bytes({0x00, 0xFF, 0x03, 0x11}) + QByteArray("On the Waterfront");
+    const QByteArray copyright = bytes({0x00, 0xFF, 0x02, 0x09}) + QByteArray("(c) 1954.");
+    const QByteArray odd_key = bytes({0x00, 0xFF, 0x59, 0x02, 0xFF, 0xFF});
+    const QByteArray prefixes = bytes(
+        {0x00, 0xFF, 0x20, 0x01, 0xC8, 0x00, 0xFF, 0x20, 0x01, 0x10, 0x00, 0xFF, 0x20, 0x01, 0x03});
+    const QByteArray end = bytes({0x00, 0xFF, 0x2F, 0x00});
+    const QString path = write_midi(
+        env.work() + QStringLiteral("/waterfront.mid"),
+        {copyright + odd_key + title + prefixes + end,
+         title + bytes({0x00, 0x99, 0x24, 0x40, 0x00, 0xFF, 0x59, 0x02, 0x02, 0x00}) + end});
+    const MidiMetadata metadata = MidiMetadataService::extract_metadata(path);
+    EXPECT_FALSE(metadata.parse_error) << metadata.parse_error->toStdString();
+    EXPECT_EQ(metadata.copyright, QStringList{QStringLiteral("(c) 1954.")});
+    EXPECT_EQ(metadata.track_names, QStringList({QStringLiteral("On the Waterfront"),
+                                                 QStringLiteral("On the Waterfront")}));
+    EXPECT_EQ(metadata.key_signatures,
+              QStringList({QStringLiteral("unknown (sharps -1, mode 255)"), QStringLiteral("D")}));
+    ASSERT_EQ(metadata.tracks.size(), 2u);
+    EXPECT_EQ(metadata.tracks[0].channels, std::vector<int>{3});
+    EXPECT_EQ(metadata.tracks[0].message_count, 7);
+    EXPECT_EQ(metadata.tracks[1].channels, std::vector<int>{9});
+    EXPECT_TRUE(metadata.has_drums);
+}
+
 // A file that the reader rejects yields nothing of its contents, not even its header.
 TEST(MidiMetadataService, RejectedFileKeepsOnlyTheDefaults) {
     test::TestEnvironment env;

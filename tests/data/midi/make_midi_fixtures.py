@@ -12,6 +12,7 @@ import struct
 
 import mido
 from mido import Message, MetaMessage, MidiFile, MidiTrack
+from mido.midifiles import meta
 
 HERE = pathlib.Path(__file__).resolve().parent
 FIXTURES = HERE / "fixtures"
@@ -46,6 +47,28 @@ TEXT_FIELDS = {"text": "text", "copyright": "text", "lyrics": "text", "marker": 
                "device_name": "name", "key_signature": "key"}
 
 
+def name_unknown_keys():
+    """Our reader names a key signature that names no key and reads on, where mido raises."""
+    decode = meta.MetaSpec_key_signature.decode
+
+    def decode_or_name(self, message, data):
+        try:
+            decode(self, message, data)
+        except meta.KeySignatureError:
+            # Past the attribute check, which knows only the named keys.
+            vars(message)["key"] = f"unknown (sharps {meta.signed('byte', data[0])}, mode {data[1]})"
+
+    meta.MetaSpec_key_signature.decode = decode_or_name
+
+
+name_unknown_keys()
+
+
+def has_channel(msg):
+    """Only 0-15 are channels; mido keeps any channel-prefix byte as the channel."""
+    return hasattr(msg, "channel") and msg.channel <= 15
+
+
 def reader_view(midi):
     tracks = []
     for track in midi.tracks:
@@ -53,7 +76,8 @@ def reader_view(midi):
         for msg in track:
             entry = {"type": msg.type, "time": msg.time}
             for field in READER_FIELDS.get(msg.type, ()):
-                entry[field] = getattr(msg, field)
+                if field != "channel" or has_channel(msg):
+                    entry[field] = getattr(msg, field)
             if msg.type in TEXT_FIELDS:
                 entry["text"] = getattr(msg, TEXT_FIELDS[msg.type])
             messages.append(entry)
@@ -78,7 +102,7 @@ def extract_metadata(path):
                     "pan_changes": [], "has_sustain": False, "message_count": 0}
             for msg in track:
                 info["message_count"] += 1
-                if hasattr(msg, "channel"):
+                if has_channel(msg):
                     info["channels"].add(msg.channel)
                     if msg.channel == 9:
                         result["has_drums"] = True
@@ -357,11 +381,21 @@ def tempo_zero():
     save(midi, "tempo_zero.mid")
 
 
+def odd_key_and_prefix():
+    # A key that names no key (-1 sharps, mode 255, as found in real files) before the texts,
+    # one of nine sharps, and channel prefixes of 200, 16 and 3.
+    events = (b"\x00\xFF\x02\x09(c) 1954." + b"\x00\xFF\x59\x02\xFF\xFF"
+              + b"\x00\xFF\x03\x11On the Waterfront" + b"\x00\xFF\x20\x01\xC8"
+              + b"\x00\xFF\x20\x01\x10" + b"\x00\xFF\x20\x01\x03" + b"\x00\xFF\x59\x02\x09\x00"
+              + b"\x00\x93\x3C\x40" + b"\x00\xFF\x2F\x00")
+    (FIXTURES / "odd_key_and_prefix.mid").write_bytes(smf(0, 96, [events]))
+
+
 def main():
     FIXTURES.mkdir(exist_ok=True)
     for make in (type0_drums, type1_band, karaoke, lyrics_latin1, tempos, signatures,
                  sysex_and_escape, meta_zoo, running_status, type2_patterns, sixteen_channels,
-                 odd_headers, tempo_zero):
+                 odd_headers, tempo_zero, odd_key_and_prefix):
         make()
     expected = {}
     for path in sorted(FIXTURES.iterdir()):
