@@ -195,22 +195,43 @@ QString sqlite_source_path_filter_sql(const QString& column_name) {
     if (!identifier.match(column_name).hasMatch())
         raise_error("ValueError", QStringLiteral("not a column name: %1").arg(column_name));
 
-    // The patterns escape '%' and '_' of the folder text, so only rows below it match. SQLite
-    // reads a LIKE pattern up to its first NUL, which would turn the padding into a pattern
-    // that matches the empty text: hence the LIKE tests skip empty values.
+    // Rows written below the first variant in its own spelling (the ingest's normalized paths)
+    // match by two comparisons with the path text ('0' follows '/'). Any other row that can
+    // match lies between the lowest and the highest spelling of the variants (ASCII letters in
+    // upper or lower case, slashes or backslashes); only rows in that range meet the full test
+    // below. A count thus reads the path index alone at a few comparisons per row.
+    //
+    // The full test: the LIKE patterns escape '%' and '_' of the folder text, so only rows below
+    // it match. SQLite reads a LIKE pattern up to its first NUL, which would turn the padding
+    // into a pattern that matches the empty text: hence the LIKE tests skip empty values.
     const QString slashed = QStringLiteral("REPLACE(%1, :backslash_char, '/')").arg(column_name);
-    return QStringLiteral(
-               "(:source_root_empty = 1"
-               " OR %1 IN (:source_root_1, :source_root_2, :source_root_3, :source_root_4)"
-               " OR %2 IN (:source_root_slash_1, :source_root_slash_2)"
-               " OR (%1 <> '' AND ("
-               "%1 LIKE :source_root_prefix_1 ESCAPE '%3'"
-               " OR %1 LIKE :source_root_prefix_2 ESCAPE '%3'"
-               " OR %1 LIKE :source_root_prefix_3 ESCAPE '%3'"
-               " OR %1 LIKE :source_root_prefix_4 ESCAPE '%3'"
-               " OR %2 LIKE :source_root_slash_prefix_1 ESCAPE '%3'"
-               " OR %2 LIKE :source_root_slash_prefix_2 ESCAPE '%3')))")
-        .arg(column_name, slashed, QString(LIKE_ESCAPE));
+    QStringList lowest;
+    QStringList beyond_highest;
+    for (int i = 1; i <= FILTER_VARIANT_COUNT; ++i) {
+        // The padding (leading NUL) stands aside: the first variant takes its place.
+        const QString variant = QStringLiteral("REPLACE(IIF(:source_root_%1 < CHAR(1), "
+                                               ":source_root_1, :source_root_%1), "
+                                               ":backslash_char, '/')")
+                                    .arg(i);
+        lowest.append(QStringLiteral("UPPER(%1)").arg(variant));
+        // ']' follows the backslash.
+        beyond_highest.append(
+            QStringLiteral("REPLACE(LOWER(%1), '/', :backslash_char) || ']'").arg(variant));
+    }
+    return QStringLiteral("(:source_root_empty = 1"
+                          " OR (%1 >= :source_root_1 || '/' AND %1 < :source_root_1 || '0')"
+                          " OR (%1 >= MIN(%4) AND %1 < MAX(%5) AND ("
+                          "%1 IN (:source_root_1, :source_root_2, :source_root_3, :source_root_4)"
+                          " OR %2 IN (:source_root_slash_1, :source_root_slash_2)"
+                          " OR (%1 <> '' AND ("
+                          "%1 LIKE :source_root_prefix_1 ESCAPE '%3'"
+                          " OR %1 LIKE :source_root_prefix_2 ESCAPE '%3'"
+                          " OR %1 LIKE :source_root_prefix_3 ESCAPE '%3'"
+                          " OR %1 LIKE :source_root_prefix_4 ESCAPE '%3'"
+                          " OR %2 LIKE :source_root_slash_prefix_1 ESCAPE '%3'"
+                          " OR %2 LIKE :source_root_slash_prefix_2 ESCAPE '%3')))))")
+        .arg(column_name, slashed, QString(LIKE_ESCAPE), lowest.join(QStringLiteral(", ")),
+             beyond_highest.join(QStringLiteral(", ")));
 }
 
 } // namespace vq
