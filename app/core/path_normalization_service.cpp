@@ -97,6 +97,19 @@ QString below_pattern(const QString& folder, QChar separator) {
     return like_literal(folder) + separator + u'%';
 }
 
+void require_column_name(const QString& column_name) {
+    static const QRegularExpression identifier(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    if (!identifier.match(column_name).hasMatch())
+        raise_error("ValueError", QStringLiteral("not a column name: %1").arg(column_name));
+}
+
+void require_table_name(const QString& table_name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(table_name).hasMatch())
+        raise_error("ValueError", QStringLiteral("not a table name: %1").arg(table_name));
+}
+
 } // namespace
 
 QString clean_user_path_text(const QString& value) {
@@ -190,10 +203,7 @@ SqlParams sqlite_source_path_filter_params(const QString& source_root) {
 }
 
 QString sqlite_source_path_filter_sql(const QString& column_name) {
-    static const QRegularExpression identifier(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
-    if (!identifier.match(column_name).hasMatch())
-        raise_error("ValueError", QStringLiteral("not a column name: %1").arg(column_name));
+    require_column_name(column_name);
 
     // Rows written below the first variant in its own spelling (the ingest's normalized paths)
     // match by two comparisons with the path text ('0' follows '/'). Any other row that can
@@ -232,6 +242,24 @@ QString sqlite_source_path_filter_sql(const QString& column_name) {
                           " OR %2 LIKE :source_root_slash_prefix_2 ESCAPE '%3')))))")
         .arg(column_name, slashed, QString(LIKE_ESCAPE), lowest.join(QStringLiteral(", ")),
              beyond_highest.join(QStringLiteral(", ")));
+}
+
+QString sqlite_source_path_count_sql(const QString& table_name, const QString& column_name) {
+    require_table_name(table_name);
+    require_column_name(column_name);
+    // Every row in the range below the first variant matches, so the rows there are the rows of
+    // the table (a count SQLite takes from the b-tree pages) less those outside the range; only
+    // the rows outside it are read one by one. A row without a path matches only when there is
+    // no folder.
+    const QString below = QStringLiteral("%1 < :source_root_1 || '/'").arg(column_name);
+    const QString above = QStringLiteral("%1 >= :source_root_1 || '0'").arg(column_name);
+    const QString filter = sqlite_source_path_filter_sql(column_name);
+    const QString count = QStringLiteral("(SELECT count(*) FROM %1 WHERE %2)").arg(table_name);
+    return QStringLiteral("SELECT CASE WHEN :source_root_empty = 1 THEN (SELECT count(*) FROM %1)"
+                          " ELSE (SELECT count(*) FROM %1) - %2 - %3 - %4 + %5 + %6 END")
+        .arg(table_name, count.arg(column_name + QStringLiteral(" IS NULL")), count.arg(below),
+             count.arg(above), count.arg(below + QStringLiteral(" AND ") + filter),
+             count.arg(above + QStringLiteral(" AND ") + filter));
 }
 
 } // namespace vq

@@ -1,15 +1,15 @@
 #include "app/source/scan_ingest_service.h"
 
-#include "app/database/constants.h"
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
+#include "app/core/path_normalization_service.h"
 #include "app/core/time_text.h"
+#include "app/database/constants.h"
 #include "app/database/core_records.h"
+#include "app/database/database_manager.h"
 #include "app/database/record_base.h"
 #include "app/source/discovered_file_list.h"
 #include "app/source/file_scanner_service.h"
 #include "app/source/ordered_digest_pipeline.h"
-#include "app/core/path_normalization_service.h"
 
 #include <QSet>
 #include <QThread>
@@ -101,8 +101,8 @@ qint64 ScanIngestService::count_indexed_files_for_directory(const QString& root)
     const QString normalized = effective_root(root, normalize_source_root(root));
     if (normalized.isEmpty())
         return 0;
-    const QString sql = QStringLiteral("SELECT count(*) FROM files WHERE ") +
-                        sqlite_source_path_filter_sql(QStringLiteral("file_path"));
+    const QString sql =
+        sqlite_source_path_count_sql(QStringLiteral("files"), QStringLiteral("file_path"));
     const SqlParams params = sqlite_source_path_filter_params(normalized);
     return database_manager().session_scope(
         [&](Session& session) { return session.scalar(sql, params).toLongLong(); });

@@ -243,10 +243,10 @@ TEST(SourcePathFilter, SelectsExactlyTheRowsBelowTheFolder) {
     EXPECT_EQ(every.at(0)["n"].toInt(), rows.size() + 1);
 }
 
-TEST(SourcePathFilter, IndexFriendlyFormSelectsTheSameRowsAsTheRowByRowTest) {
+TEST(SourcePathFilter, FasterFormsSelectAndCountTheRowsOfTheRowByRowTest) {
     test::TestEnvironment env;
     Connection db(env.work() + "/same_rows.db");
-    db.exec_script("CREATE TABLE files (id INTEGER PRIMARY KEY, file_path TEXT NOT NULL);"
+    db.exec_script("CREATE TABLE files (id INTEGER PRIMARY KEY, file_path TEXT);"
                    "CREATE UNIQUE INDEX ix_files_file_path ON files (file_path)");
     // Neighbours of the range bounds ('/' and '0', '\\' and ']'), case and separator
     // spellings, wildcards, prefixes of each other and non-ASCII letters.
@@ -301,6 +301,7 @@ TEST(SourcePathFilter, IndexFriendlyFormSelectsTheSameRowsAsTheRowByRowTest) {
     };
     for (const QString& path : rows)
         db.execute("INSERT INTO files (file_path) VALUES (:path)", {{"path", path}});
+    db.execute("INSERT INTO files (file_path) VALUES (NULL)");
 
     struct Case {
         Platform platform;
@@ -344,12 +345,20 @@ TEST(SourcePathFilter, IndexFriendlyFormSelectsTheSameRowsAsTheRowByRowTest) {
         const QStringList expected = selected(row_by_row_filter_sql("file_path"), params);
         EXPECT_EQ(selected(sqlite_source_path_filter_sql("file_path"), params), expected)
             << platform_name(c.platform) << " " << c.folder;
+        EXPECT_EQ(db.query_one(sqlite_source_path_count_sql("files", "file_path"), params)
+                      ->at(0)
+                      .toLongLong(),
+                  expected.size())
+            << "count " << platform_name(c.platform) << " " << c.folder;
     }
 }
 
 TEST(SourcePathFilter, RefusesAnythingButAColumnName) {
     EXPECT_NO_THROW(sqlite_source_path_filter_sql("file_path"));
     EXPECT_NO_THROW(sqlite_source_path_filter_sql("files.file_path"));
+    EXPECT_NO_THROW(sqlite_source_path_count_sql("files", "files.file_path"));
+    EXPECT_THROW(sqlite_source_path_count_sql("files; DROP TABLE files", "file_path"), Error);
+    EXPECT_THROW(sqlite_source_path_count_sql("files", "file_path)"), Error);
     for (const char* bad :
          {"", "file_path; DROP TABLE files", "f.file_path.x", "1col", "file_path)", "'x'", "a b"}) {
         try {
