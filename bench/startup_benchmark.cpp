@@ -1,7 +1,7 @@
 // Start-up of the built application to "main window visible" (splash off, VQ_STARTUP_PROFILE=1)
 // with a data root whose `files` table holds N rows below the configured source folder, written
 // by the record layer as the ingest writes them. Prints the median of RUNS starts per row count
-// and its ratio to the first row count.
+// and its ratio to the first row count; the starts of the row counts alternate.
 // usage: startup_benchmark [RUNS] [ROWS...]   (defaults: 5 runs; 0 and 200000 rows)
 #include "app/core/time_text.h"
 #include "app/database/constants.h"
@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -116,29 +117,36 @@ int main(int argc, char** argv) {
     if (row_counts.empty())
         row_counts = {0, 200000};
 
-    double anchor = 0;
+    std::vector<std::unique_ptr<DataRoot>> roots;
     for (const long rows : row_counts) {
-        DataRoot root;
-        write_settings(root);
-        fill_files(root, rows);
-        start_once(root); // warms the page cache and the program's own first start
-        std::vector<double> seconds;
-        for (int run = 0; run < runs; ++run) {
-            const double s = start_once(root);
+        roots.push_back(std::make_unique<DataRoot>());
+        write_settings(*roots.back());
+        fill_files(*roots.back(), rows);
+        start_once(*roots.back()); // warms the page cache and the program's own first start
+    }
+    // Runs alternate between the data roots, so that a change of load on the machine meets all.
+    std::vector<std::vector<double>> seconds(roots.size());
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            const double s = start_once(*roots[i]);
             if (s < 0) {
-                std::fprintf(stderr, "the program never showed its window (%ld rows)\n", rows);
+                std::fprintf(stderr, "the program never showed its window (%ld rows)\n",
+                             row_counts[i]);
                 return 1;
             }
-            seconds.push_back(s);
+            seconds[i].push_back(s);
         }
-        std::sort(seconds.begin(), seconds.end());
-        const double median = seconds[seconds.size() / 2];
+    }
+    double anchor = 0;
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        std::vector<double>& times = seconds[i];
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
         if (anchor == 0)
             anchor = median;
         std::printf("startup to main window visible: %ld rows, median %.3f s of %d (min %.3f, "
                     "max %.3f), ratio %.2f\n",
-                    rows, median, runs, seconds.front(), seconds.back(), median / anchor);
-        std::fflush(stdout);
+                    row_counts[i], median, runs, times.front(), times.back(), median / anchor);
     }
     return 0;
 }
