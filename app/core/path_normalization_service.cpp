@@ -205,11 +205,12 @@ SqlParams sqlite_source_path_filter_params(const QString& source_root) {
 QString sqlite_source_path_filter_sql(const QString& column_name) {
     require_column_name(column_name);
 
-    // Rows written below the first variant in its own spelling (the ingest's normalized paths)
-    // match by two comparisons with the path text ('0' follows '/'). Any other row that can
-    // match lies between the lowest and the highest spelling of the variants (ASCII letters in
-    // upper or lower case, slashes or backslashes); only rows in that range meet the full test
-    // below. A count thus reads the path index alone at a few comparisons per row.
+    // Rows written below the first variant in its own spelling with either separator (the
+    // ingest's normalized paths) match by two comparisons with the path text: '0' follows '/'
+    // and ']' the backslash. Any other row that can match lies between the lowest and the
+    // highest spelling of the variants (ASCII letters in upper or lower case, slashes or
+    // backslashes); only rows in that range meet the full test below, and every other row costs
+    // a few comparisons.
     //
     // The full test: the LIKE patterns escape '%' and '_' of the folder text, so only rows below
     // it match. SQLite reads a LIKE pattern up to its first NUL, which would turn the padding
@@ -230,6 +231,8 @@ QString sqlite_source_path_filter_sql(const QString& column_name) {
     }
     return QStringLiteral("(:source_root_empty = 1"
                           " OR (%1 >= :source_root_1 || '/' AND %1 < :source_root_1 || '0')"
+                          " OR (%1 >= :source_root_1 || :backslash_char"
+                          " AND %1 < :source_root_1 || ']')"
                           " OR (%1 >= MIN(%4) AND %1 < MAX(%5) AND ("
                           "%1 IN (:source_root_1, :source_root_2, :source_root_3, :source_root_4)"
                           " OR %2 IN (:source_root_slash_1, :source_root_slash_2)"
@@ -247,19 +250,30 @@ QString sqlite_source_path_filter_sql(const QString& column_name) {
 QString sqlite_source_path_count_sql(const QString& table_name, const QString& column_name) {
     require_table_name(table_name);
     require_column_name(column_name);
-    // Every row in the range below the first variant matches, so the rows there are the rows of
-    // the table (a count SQLite takes from the b-tree pages) less those outside the range; only
-    // the rows outside it are read one by one. A row without a path matches only when there is
-    // no folder.
-    const QString below = QStringLiteral("%1 < :source_root_1 || '/'").arg(column_name);
-    const QString above = QStringLiteral("%1 >= :source_root_1 || '0'").arg(column_name);
+    // Every row in the two ranges below the first variant matches, so the rows there are the
+    // rows of the table (a count SQLite takes from the b-tree pages) less those outside them;
+    // only the rows outside are read one by one. A row without a path matches only when there
+    // is no folder.
+    const QString outside[] = {
+        QStringLiteral("%1 < :source_root_1 || '/'"),
+        QStringLiteral("%1 >= :source_root_1 || '0' AND %1 < :source_root_1 || :backslash_char"),
+        QStringLiteral("%1 >= :source_root_1 || ']'"),
+    };
     const QString filter = sqlite_source_path_filter_sql(column_name);
-    const QString count = QStringLiteral("(SELECT count(*) FROM %1 WHERE %2)").arg(table_name);
-    return QStringLiteral("SELECT CASE WHEN :source_root_empty = 1 THEN (SELECT count(*) FROM %1)"
-                          " ELSE (SELECT count(*) FROM %1) - %2 - %3 - %4 + %5 + %6 END")
-        .arg(table_name, count.arg(column_name + QStringLiteral(" IS NULL")), count.arg(below),
-             count.arg(above), count.arg(below + QStringLiteral(" AND ") + filter),
-             count.arg(above + QStringLiteral(" AND ") + filter));
+    auto count = [&](const QString& condition) {
+        return QStringLiteral("(SELECT count(*) FROM %1 WHERE %2)").arg(table_name, condition);
+    };
+    QString below_folder = QStringLiteral("(SELECT count(*) FROM %1) - %2")
+                               .arg(table_name, count(column_name + QStringLiteral(" IS NULL")));
+    for (const QString& region : outside) {
+        const QString condition = region.arg(column_name);
+        below_folder +=
+            QStringLiteral(" - %1 + %2")
+                .arg(count(condition), count(condition + QStringLiteral(" AND ") + filter));
+    }
+    return QStringLiteral(
+               "SELECT CASE WHEN :source_root_empty = 1 THEN (SELECT count(*) FROM %1) ELSE %2 END")
+        .arg(table_name, below_folder);
 }
 
 } // namespace vq
