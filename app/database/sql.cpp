@@ -1,8 +1,12 @@
 #include "app/database/sql.h"
 
 #include "app/core/errors.h"
+#include "app/core/path_text.h"
 
+#include <QFile>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace vq {
 
@@ -15,6 +19,32 @@ const char* const CONNECTION_PRAGMAS[] = {
     "PRAGMA foreign_keys=ON",   "PRAGMA journal_mode=WAL",   "PRAGMA synchronous=NORMAL",
     "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-131072", "PRAGMA mmap_size=268435456",
 };
+
+// Less room than SQLite needs for its shared-memory file (32 KiB) and a first log frame.
+constexpr unsigned long long FULL_DISK_FREE_BYTES = 64 * 1024;
+
+bool folder_disk_is_full(const QString& folder) {
+    struct statvfs info {};
+    if (statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    // The superuser may also fill the blocks reserved for it.
+    const auto free_blocks = geteuid() == 0 ? info.f_bfree : info.f_bavail;
+    return static_cast<unsigned long long>(free_blocks) * info.f_frsize < FULL_DISK_FREE_BYTES;
+}
+
+// SQLite reports a full disk while it creates its shared-memory or log file as a plain I/O error;
+// say what it is.
+[[noreturn]] void raise_sqlite_error(int code, const QString& message,
+                                     const QString& database_path) {
+    if ((code & 0xFF) == SQLITE_IOERR) {
+        const QString folder = path_parent(database_path);
+        if (folder_disk_is_full(folder))
+            raise_error("OSError", QStringLiteral("The disk is full: no space is left for the "
+                                                  "database in '%1' (%2)")
+                                       .arg(folder, message));
+    }
+    throw Error(sqlite_error_kind(code), message);
+}
 
 QVariant column_value(sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
@@ -97,7 +127,7 @@ Connection::Connection(const QString& path) : path_(path) {
                                     : QStringLiteral("unable to open database file");
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw Error(sqlite_error_kind(rc), message);
+        raise_sqlite_error(rc, message, path_);
     }
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
@@ -119,7 +149,7 @@ Connection::~Connection() {
 }
 
 void Connection::fail(int code) const {
-    throw Error(sqlite_error_kind(code), QString::fromUtf8(sqlite3_errmsg(db_)));
+    raise_sqlite_error(code, QString::fromUtf8(sqlite3_errmsg(db_)), path_);
 }
 
 void Connection::exec_script(const QString& sql) {
@@ -130,7 +160,7 @@ void Connection::exec_script(const QString& sql) {
         const QString reason =
             message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_free(message);
-        throw Error(sqlite_error_kind(rc), reason);
+        raise_sqlite_error(rc, reason, path_);
     }
 }
 

@@ -97,6 +97,19 @@ QString below_pattern(const QString& folder, QChar separator) {
     return like_literal(folder) + separator + u'%';
 }
 
+void require_column_name(const QString& column_name) {
+    static const QRegularExpression identifier(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    if (!identifier.match(column_name).hasMatch())
+        raise_error("ValueError", QStringLiteral("not a column name: %1").arg(column_name));
+}
+
+void require_table_name(const QString& table_name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(table_name).hasMatch())
+        raise_error("ValueError", QStringLiteral("not a table name: %1").arg(table_name));
+}
+
 } // namespace
 
 QString clean_user_path_text(const QString& value) {
@@ -190,27 +203,77 @@ SqlParams sqlite_source_path_filter_params(const QString& source_root) {
 }
 
 QString sqlite_source_path_filter_sql(const QString& column_name) {
-    static const QRegularExpression identifier(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
-    if (!identifier.match(column_name).hasMatch())
-        raise_error("ValueError", QStringLiteral("not a column name: %1").arg(column_name));
+    require_column_name(column_name);
 
-    // The patterns escape '%' and '_' of the folder text, so only rows below it match. SQLite
-    // reads a LIKE pattern up to its first NUL, which would turn the padding into a pattern
-    // that matches the empty text: hence the LIKE tests skip empty values.
+    // Rows written below the first variant in its own spelling with either separator (the
+    // ingest's normalized paths) match by two comparisons with the path text: '0' follows '/'
+    // and ']' the backslash. Any other row that can match lies between the lowest and the
+    // highest spelling of the variants (ASCII letters in upper or lower case, slashes or
+    // backslashes); only rows in that range meet the full test below, and every other row costs
+    // a few comparisons.
+    //
+    // The full test: the LIKE patterns escape '%' and '_' of the folder text, so only rows below
+    // it match. SQLite reads a LIKE pattern up to its first NUL, which would turn the padding
+    // into a pattern that matches the empty text: hence the LIKE tests skip empty values.
     const QString slashed = QStringLiteral("REPLACE(%1, :backslash_char, '/')").arg(column_name);
+    QStringList lowest;
+    QStringList beyond_highest;
+    for (int i = 1; i <= FILTER_VARIANT_COUNT; ++i) {
+        // The padding (leading NUL) stands aside: the first variant takes its place.
+        const QString variant = QStringLiteral("REPLACE(IIF(:source_root_%1 < CHAR(1), "
+                                               ":source_root_1, :source_root_%1), "
+                                               ":backslash_char, '/')")
+                                    .arg(i);
+        lowest.append(QStringLiteral("UPPER(%1)").arg(variant));
+        // ']' follows the backslash.
+        beyond_highest.append(
+            QStringLiteral("REPLACE(LOWER(%1), '/', :backslash_char) || ']'").arg(variant));
+    }
+    return QStringLiteral("(:source_root_empty = 1"
+                          " OR (%1 >= :source_root_1 || '/' AND %1 < :source_root_1 || '0')"
+                          " OR (%1 >= :source_root_1 || :backslash_char"
+                          " AND %1 < :source_root_1 || ']')"
+                          " OR (%1 >= MIN(%4) AND %1 < MAX(%5) AND ("
+                          "%1 IN (:source_root_1, :source_root_2, :source_root_3, :source_root_4)"
+                          " OR %2 IN (:source_root_slash_1, :source_root_slash_2)"
+                          " OR (%1 <> '' AND ("
+                          "%1 LIKE :source_root_prefix_1 ESCAPE '%3'"
+                          " OR %1 LIKE :source_root_prefix_2 ESCAPE '%3'"
+                          " OR %1 LIKE :source_root_prefix_3 ESCAPE '%3'"
+                          " OR %1 LIKE :source_root_prefix_4 ESCAPE '%3'"
+                          " OR %2 LIKE :source_root_slash_prefix_1 ESCAPE '%3'"
+                          " OR %2 LIKE :source_root_slash_prefix_2 ESCAPE '%3')))))")
+        .arg(column_name, slashed, QString(LIKE_ESCAPE), lowest.join(QStringLiteral(", ")),
+             beyond_highest.join(QStringLiteral(", ")));
+}
+
+QString sqlite_source_path_count_sql(const QString& table_name, const QString& column_name) {
+    require_table_name(table_name);
+    require_column_name(column_name);
+    // Every row in the two ranges below the first variant matches, so the rows there are the
+    // rows of the table (a count SQLite takes from the b-tree pages) less those outside them;
+    // only the rows outside are read one by one. A row without a path matches only when there
+    // is no folder.
+    const QString outside[] = {
+        QStringLiteral("%1 < :source_root_1 || '/'"),
+        QStringLiteral("%1 >= :source_root_1 || '0' AND %1 < :source_root_1 || :backslash_char"),
+        QStringLiteral("%1 >= :source_root_1 || ']'"),
+    };
+    const QString filter = sqlite_source_path_filter_sql(column_name);
+    auto count = [&](const QString& condition) {
+        return QStringLiteral("(SELECT count(*) FROM %1 WHERE %2)").arg(table_name, condition);
+    };
+    QString below_folder = QStringLiteral("(SELECT count(*) FROM %1) - %2")
+                               .arg(table_name, count(column_name + QStringLiteral(" IS NULL")));
+    for (const QString& region : outside) {
+        const QString condition = region.arg(column_name);
+        below_folder +=
+            QStringLiteral(" - %1 + %2")
+                .arg(count(condition), count(condition + QStringLiteral(" AND ") + filter));
+    }
     return QStringLiteral(
-               "(:source_root_empty = 1"
-               " OR %1 IN (:source_root_1, :source_root_2, :source_root_3, :source_root_4)"
-               " OR %2 IN (:source_root_slash_1, :source_root_slash_2)"
-               " OR (%1 <> '' AND ("
-               "%1 LIKE :source_root_prefix_1 ESCAPE '%3'"
-               " OR %1 LIKE :source_root_prefix_2 ESCAPE '%3'"
-               " OR %1 LIKE :source_root_prefix_3 ESCAPE '%3'"
-               " OR %1 LIKE :source_root_prefix_4 ESCAPE '%3'"
-               " OR %2 LIKE :source_root_slash_prefix_1 ESCAPE '%3'"
-               " OR %2 LIKE :source_root_slash_prefix_2 ESCAPE '%3')))")
-        .arg(column_name, slashed, QString(LIKE_ESCAPE));
+               "SELECT CASE WHEN :source_root_empty = 1 THEN (SELECT count(*) FROM %1) ELSE %2 END")
+        .arg(table_name, below_folder);
 }
 
 } // namespace vq

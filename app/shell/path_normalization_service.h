@@ -38,5 +38,9 @@ SqlParams sqlite_source_path_filter_params(const QString& source_root);
 // A parenthesised condition, true when `column_name` lies at or below the folder in any separator
 // style. `column_name` must be a plain or table-qualified identifier (ValueError otherwise).
 QString sqlite_source_path_filter_sql(const QString& column_name);
+// One statement whose single value is the number of rows of `table_name` that the filter selects
+// on `column_name`, executed with the same parameters; its cost grows with the rows outside the
+// folder, not with those below it. Plain identifiers only (ValueError otherwise).
+QString sqlite_source_path_count_sql(const QString& table_name, const QString& column_name);
 
 } // namespace vq

@@ -118,8 +118,8 @@ qint64 ScanIngestService::count_indexed_files_for_directory(const QString& root)
     const QString normalized = effective_root(root, normalize_source_root(root));
     if (normalized.isEmpty())
         return 0;
-    const QString sql = QStringLiteral("SELECT count(*) FROM files WHERE ") +
-                        sqlite_source_path_filter_sql(QStringLiteral("file_path"));
+    const QString sql =
+        sqlite_source_path_count_sql(QStringLiteral("files"), QStringLiteral("file_path"));
     const SqlParams params = sqlite_source_path_filter_params(normalized);
     return database_.session_scope(
         [&](Session& session) { return session.scalar(sql, params).toLongLong(); });

@@ -1,9 +1,11 @@
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
+#include "app/database/database_manager.h"
+#include "support/core/fat12_test_support.h"
 #include "support/core/test_environment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -81,6 +83,49 @@ TEST(DatabaseLocation, UncreatableFolderFailsWithItsOwnError) {
             EXPECT_EQ(e.kind(), c.kind) << c.app_root.toStdString();
         }
     }
+}
+
+TEST(DatabaseLocation, FullDiskIsReportedAsSuch) {
+    vq::test::TestEnvironment env;
+    const QString mount_point = env.work() + QStringLiteral("/small");
+    QDir().mkpath(mount_point);
+    const vq::test::SmallTmpfs small(mount_point, QStringLiteral("4m"));
+    if (!small.mounted())
+        GTEST_SKIP() << "no small tmpfs here (mounting needs root)";
+    const QString program =
+        ini_program_folder(env, "[MOUNTS]\nAPP_ROOT = " + mount_point.toUtf8() + "\n", {});
+    {
+        // Closing the only connection removes the log and shared-memory files again.
+        DatabaseManager manager(program);
+        manager.initialize_database();
+    }
+    const QString filler_path = mount_point + QStringLiteral("/filler");
+    {
+        QFile filler(filler_path);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray page(4096, 'x');
+        while (filler.write(page) == page.size()) {
+        }
+    }
+
+    {
+        DatabaseManager manager(program);
+        try {
+            manager.initialize_database();
+            FAIL() << "no error";
+        } catch (const vq::Error& e) {
+            EXPECT_EQ(e.kind(), "OSError");
+            EXPECT_TRUE(e.message().startsWith("The disk is full")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("'" + mount_point + "/database'"))
+                << e.message().toStdString();
+        }
+    }
+
+    // With room again the same database opens, intact.
+    ASSERT_TRUE(QFile::remove(filler_path));
+    DatabaseManager manager(program);
+    EXPECT_NO_THROW(manager.initialize_database());
+    EXPECT_EQ(manager.connection().query_one("PRAGMA integrity_check")->at(0).toString(), "ok");
 }
 
 TEST(SessionScope, PragmasAndUnitOfWork) {

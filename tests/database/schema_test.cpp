@@ -1,9 +1,10 @@
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
-#include "app/database/schema_statements.h"
 #include "app/database/core_records.h"
+#include "app/database/database_manager.h"
+#include "app/database/schema_statements.h"
 #include "support/core/test_environment.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -64,6 +65,28 @@ void create_legacy_files(Connection& conn) {
             'PENDING', 5, '2020-01-01 00:00:00.000000', '2020-01-01 00:00:00.000000');
     )sql");
 }
+
+// Another process (the sqlite3 shell) that holds the database's write lock while it lives, as an
+// ingest of a second instance does.
+class WriteLockInOtherProcess {
+public:
+    explicit WriteLockInOtherProcess(const QString& database_path) {
+        shell_.start(QStringLiteral("sqlite3"), {database_path});
+        shell_.write("BEGIN IMMEDIATE;\nSELECT 'holding';\n");
+        while (!shell_.readAllStandardOutput().contains("holding") &&
+               shell_.waitForReadyRead(10000)) {
+        }
+    }
+    ~WriteLockInOtherProcess() {
+        shell_.write("ROLLBACK;\n");
+        shell_.closeWriteChannel();
+        shell_.waitForFinished();
+    }
+    bool holding() const { return shell_.state() == QProcess::Running; }
+
+private:
+    QProcess shell_;
+};
 
 } // namespace
 
@@ -131,6 +154,30 @@ TEST_F(SchemaTest, SecondRunChangesNothing) {
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(after[i].values(), before[i].values());
+}
+
+TEST_F(SchemaTest, CompleteSchemaNeedsNoWriteLockButAMissingPartWaitsForIt) {
+    db_.initialize_database();
+    const QString path = db_.database_path();
+    {
+        WriteLockInOtherProcess writer(path);
+        ASSERT_TRUE(writer.holding());
+        // A fresh start of a second instance while the other one writes.
+        env_.install_database();
+        EXPECT_NO_THROW(database_manager().initialize_database());
+    }
+
+    database_manager().connection().exec_script("DROP INDEX ix_review_queue_records_reason");
+    WriteLockInOtherProcess writer(path);
+    ASSERT_TRUE(writer.holding());
+    env_.install_database();
+    try {
+        database_manager().initialize_database();
+        FAIL() << "no error";
+    } catch (const vq::Error& e) {
+        EXPECT_EQ(e.kind(), "OperationalError");
+        EXPECT_EQ(e.message(), "database is locked");
+    }
 }
 
 TEST_F(SchemaTest, LegacyFilesTableGainsMigrationColumnsAndKeepsUserData) {

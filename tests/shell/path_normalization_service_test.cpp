@@ -20,6 +20,24 @@ const char* platform_name(Platform platform) {
     return platform == Platform::Windows ? "windows" : "posix";
 }
 
+// The filter as it was before it learnt to use the path index: every row meets the whole test.
+// The rows it selects are the reference for the faster form.
+QString row_by_row_filter_sql(const QString& column) {
+    const QString slashed = QStringLiteral("REPLACE(%1, :backslash_char, '/')").arg(column);
+    return QStringLiteral("(:source_root_empty = 1"
+                          " OR %1 IN (:source_root_1, :source_root_2, :source_root_3, "
+                          ":source_root_4)"
+                          " OR %2 IN (:source_root_slash_1, :source_root_slash_2)"
+                          " OR (%1 <> '' AND ("
+                          "%1 LIKE :source_root_prefix_1 ESCAPE '|'"
+                          " OR %1 LIKE :source_root_prefix_2 ESCAPE '|'"
+                          " OR %1 LIKE :source_root_prefix_3 ESCAPE '|'"
+                          " OR %1 LIKE :source_root_prefix_4 ESCAPE '|'"
+                          " OR %2 LIKE :source_root_slash_prefix_1 ESCAPE '|'"
+                          " OR %2 LIKE :source_root_slash_prefix_2 ESCAPE '|')))")
+        .arg(column, slashed);
+}
+
 } // namespace
 
 TEST(PathNormalization, CleanAndNormalizePerPlatform) {
@@ -225,9 +243,122 @@ TEST(SourcePathFilter, SelectsExactlyTheRowsBelowTheFolder) {
     EXPECT_EQ(every.at(0)["n"].toInt(), rows.size() + 1);
 }
 
+TEST(SourcePathFilter, FasterFormsSelectAndCountTheRowsOfTheRowByRowTest) {
+    test::TestEnvironment env;
+    Connection db(env.work() + "/same_rows.db");
+    db.exec_script("CREATE TABLE files (id INTEGER PRIMARY KEY, file_path TEXT);"
+                   "CREATE UNIQUE INDEX ix_files_file_path ON files (file_path)");
+    // Neighbours of the range bounds ('/' and '0', '\\' and ']'), case and separator
+    // spellings, wildcards, prefixes of each other and non-ASCII letters.
+    const QStringList rows = {
+        "/data/a",
+        "/data/a/",
+        "/data/a/y.mid",
+        "/data/a//double.mid",
+        "/data/a/b/z.mid",
+        "/data/ab",
+        "/data/ab/x.mid",
+        "/data/abc/w.mid",
+        "/data/a0/z.mid",
+        "/data/a./z.mid",
+        "/data/a]",
+        "/data/a\\]",
+        "/data/a\\",
+        "/DATA/A/u.mid",
+        "/Data/a/v.mid",
+        "/data/A",
+        "\\data\\a\\s.mid",
+        "/data\\a/t.mid",
+        "\\DATA/A\\r.mid",
+        "/data/a%/p.mid",
+        "/data/a_/q.mid",
+        "/data/aX/r.mid",
+        "/data/a_b/1.mid",
+        "/data/aXb/2.mid",
+        "/data/100%/3.mid",
+        "/data/100abc/4.mid",
+        "/",
+        "/x.mid",
+        "//x.mid",
+        "\\x.mid",
+        "",
+        "relative",
+        "relative/a.mid",
+        "Relative\\b.mid",
+        "C:\\Music\\k.mid",
+        "C:/Music/l.mid",
+        "c:\\MUSIC\\m.mid",
+        "C:\\Music2\\n.mid",
+        "C:\\\\Music\\o.mid",
+        "C:",
+        "C:\\",
+        "\\\\server\\share\\x.mid",
+        "//server/share/y.mid",
+        QString::fromUtf8("/data/Müsik/ä.mid"),
+        QString::fromUtf8("/data/MÜSIK/ö.mid"),
+        QString::fromUtf8("/data/müsik/ü.mid"),
+        QString::fromUtf8("/data/Müsik0"),
+    };
+    for (const QString& path : rows)
+        db.execute("INSERT INTO files (file_path) VALUES (:path)", {{"path", path}});
+    db.execute("INSERT INTO files (file_path) VALUES (NULL)");
+
+    struct Case {
+        Platform platform;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {Platform::Linux, "/data/a"},
+        {Platform::Linux, "/data/a/"},
+        {Platform::Linux, "/DATA/A"},
+        {Platform::Linux, "/data/ab"},
+        {Platform::Linux, "/data/a%"},
+        {Platform::Linux, "/data/a_"},
+        {Platform::Linux, "/data/100%"},
+        {Platform::Linux, "/data\\a"},
+        {Platform::Linux, "\\data\\a"},
+        {Platform::Linux, "relative"},
+        {Platform::Linux, "/data/Müsik"},
+        {Platform::Linux, "/data/a]"},
+        {Platform::Linux, "/"},
+        {Platform::Linux, ""},
+        {Platform::Linux, "no such folder"},
+        {Platform::Windows, "C:\\Music"},
+        {Platform::Windows, "c:/music/"},
+        {Platform::Windows, "C:\\\\Music"},
+        {Platform::Windows, "C:\\"},
+        {Platform::Windows, "//server/share/"},
+        {Platform::Windows, "/data/a"},
+        {Platform::Windows, "relative"},
+    };
+    auto selected = [&](const QString& condition, const SqlParams& params) {
+        QStringList found;
+        for (const SqlRow& row :
+             db.query("SELECT file_path FROM files WHERE " + condition + " ORDER BY id", params))
+            found.append(row.at(0).toString());
+        return found;
+    };
+    for (const Case& c : cases) {
+        PlatformScope scope(c.platform);
+        const QString folder = QString::fromUtf8(c.folder);
+        const SqlParams params = sqlite_source_path_filter_params(folder);
+        const QStringList expected = selected(row_by_row_filter_sql("file_path"), params);
+        EXPECT_EQ(selected(sqlite_source_path_filter_sql("file_path"), params), expected)
+            << platform_name(c.platform) << " " << c.folder;
+        EXPECT_EQ(db.query_one(sqlite_source_path_count_sql("files", "file_path"), params)
+                      ->at(0)
+                      .toLongLong(),
+                  expected.size())
+            << "count " << platform_name(c.platform) << " " << c.folder;
+    }
+}
+
 TEST(SourcePathFilter, RefusesAnythingButAColumnName) {
     EXPECT_NO_THROW(sqlite_source_path_filter_sql("file_path"));
     EXPECT_NO_THROW(sqlite_source_path_filter_sql("files.file_path"));
+    EXPECT_NO_THROW(sqlite_source_path_count_sql("files", "files.file_path"));
+    EXPECT_THROW(sqlite_source_path_count_sql("files; DROP TABLE files", "file_path"), Error);
+    EXPECT_THROW(sqlite_source_path_count_sql("files", "file_path)"), Error);
     for (const char* bad :
          {"", "file_path; DROP TABLE files", "f.file_path.x", "1col", "file_path)", "'x'", "a b"}) {
         try {
