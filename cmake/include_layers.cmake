@@ -16,6 +16,7 @@ set(VQ_LAYERS
   gui/theme
   gui/widgets
   gui/shell
+  gui/settings
   gui/source
   gui/organizer
   gui/library
@@ -44,6 +45,7 @@ set(VQ_USES_gui/theme core shell)
 set(VQ_USES_gui/widgets ${VQ_ENGINES} gui/theme)
 set(VQ_USES_gui/shell ${VQ_ENGINES} gui/theme gui/widgets)
 # Page folders never include each other.
+set(VQ_USES_gui/settings ${VQ_PAGE_BASE})
 set(VQ_USES_gui/source ${VQ_PAGE_BASE})
 set(VQ_USES_gui/organizer ${VQ_PAGE_BASE})
 set(VQ_USES_gui/library ${VQ_PAGE_BASE})
@@ -52,5 +54,5 @@ set(VQ_USES_gui/maintenance ${VQ_PAGE_BASE})
 set(VQ_USES_gui/dashboard ${VQ_PAGE_BASE})
 # Where the application is assembled: start-up, the page registry and the callbacks between
 # engines.
-set(VQ_USES_gui/assembly ${VQ_PAGE_BASE} gui/source gui/organizer gui/library gui/floppy
+set(VQ_USES_gui/assembly ${VQ_PAGE_BASE} gui/settings gui/source gui/organizer gui/library gui/floppy
     gui/maintenance gui/dashboard)

@@ -1,16 +1,16 @@
 #include "app/gui/assembly/application_startup.h"
 
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
 #include "app/core/guard.h"
-#include "app/shell/language_service.h"
 #include "app/core/platform.h"
-#include "app/shell/settings_store.h"
 #include "app/core/text_rules.h"
+#include "app/database/database_manager.h"
 #include "app/gui/shell/dialog_provider.h"
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/vorlaquinte_application.h"
 #include "app/playback/midi_player_service.h"
+#include "app/shell/language_service.h"
+#include "app/shell/settings_store.h"
 #include "app/shell/startup_reconciliation_service.h"
 
 #include <QTimer>
@@ -61,10 +61,10 @@ int get_splash_delay_ms() {
 std::unique_ptr<MainWindow> start_with_existing_application(QApplication& application,
                                                             const QPointer<QSplashScreen>& splash,
                                                             const std::optional<Json>& settings,
-                                                            const MainWindow::PageCreator& create) {
+                                                            const WindowPages& pages) {
     const Json chosen = settings ? *settings : load_settings();
     language_service().set_language(setting_text(chosen, "language"));
-    auto window = std::make_unique<MainWindow>(create);
+    auto window = std::make_unique<MainWindow>(pages);
 
     MainWindow* shown = window.get();
     auto show_window = [&application, shown, splash] {
@@ -165,8 +165,7 @@ void StartupSequence::check_configured_folders(QApplication& application) {
     log_startup_profile(QStringLiteral("startup reconciliation checks"), step);
 }
 
-void StartupSequence::build_window(QApplication& application,
-                                   const MainWindow::PageCreator& create) {
+void StartupSequence::build_window(QApplication& application, const WindowPages& pages) {
     try {
         set_stage(application, QStringLiteral("Loading application screens..."));
         auto step = StartupClock::now();
@@ -175,7 +174,7 @@ void StartupSequence::build_window(QApplication& application,
 
         set_stage(application, QStringLiteral("Preparing application screens..."));
         step = StartupClock::now();
-        main_window_ = start_with_existing_application(application, splash_, settings_, create);
+        main_window_ = start_with_existing_application(application, splash_, settings_, pages);
         log_startup_profile(QStringLiteral("construct main window and schedule show"), step);
         log_startup_profile(QStringLiteral("total until window show scheduled"), start_);
         set_stage(application, QStringLiteral("Opening dashboard..."));
