@@ -26,8 +26,11 @@ constexpr ThemePalette DARK_PALETTE{
     .popup_border = "#60cdff",
     .card_border = "#3a3a3a",
     .button = "#0f6cbd",
-    .button_border = "1px solid #0f6cbd",
     .button_hover = "#115ea3",
+    .button_hover_border = "#60cdff",
+    .focus_ring = "#60cdff",
+    .button_focus_ring = "#ffffff",
+    .sidebar_focus_ring = "#ffffff",
     .on_accent = "#ffffff",
     .selection = "#0f6cbd",
     .selection_text = "#ffffff",
@@ -173,10 +176,7 @@ QScrollBar::right-arrow:horizontal {
 }
 
 )",
-    .buttons = R"(QPushButton:hover, QToolButton:hover {
-    border-color: $highlight;
-}
-QPushButton:pressed, QToolButton:pressed {
+    .buttons = R"(QPushButton:pressed, QToolButton:pressed {
     background-color: #0f548c;
     border-color: $accent_text;
 }
@@ -192,9 +192,6 @@ QPushButton:disabled:pressed, QToolButton:disabled:pressed {
     .fields = R"(QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
     selection-background-color: $selection;
     selection-color: $selection_text;
-}
-QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus {
-    border-color: $highlight;
 }
 QComboBox::drop-down {
     subcontrol-origin: padding;

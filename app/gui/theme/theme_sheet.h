@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/gui/theme/theme_palette.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -7,99 +9,6 @@
 // The one style sheet both themes share, written over named colour roles. A theme is its palette
 // plus the rules only it has; both are filled in at compile time, so each sheet is a fixed text.
 namespace vq {
-
-// The colours of one theme by role. `images` names the variant of the theme's images.
-struct ThemePalette {
-    std::string_view images;
-    std::string_view window;         // window and widget background
-    std::string_view text;           // normal text
-    std::string_view field_text;     // inputs, choices, number fields, lists, menus, check boxes
-    std::string_view strong_text;    // page titles, card titles and values
-    std::string_view secondary_text; // subtitles, detail labels
-    std::string_view accent_text;    // metric titles, eyebrow, cockpit card titles, ticker
-    std::string_view panel;          // hero and cards
-    std::string_view raised;         // tooltips, menus, popup lists
-    std::string_view list;           // lists, tables and inputs
-    std::string_view alternate_row;
-    std::string_view list_hover;
-    std::string_view well; // progress bars and the artist ticker
-    std::string_view border;
-    std::string_view input_border;
-    std::string_view highlight; // tooltip, hover and focus borders
-    std::string_view menu_border;
-    std::string_view popup_border;
-    std::string_view card_border; // hero and cockpit cards
-    std::string_view button;
-    std::string_view button_border; // the whole border declaration of a button
-    std::string_view button_hover;
-    std::string_view on_accent; // text on buttons and the active sidebar button
-    std::string_view selection;
-    std::string_view selection_text;
-    std::string_view header;
-    std::string_view header_text;
-    std::string_view tab_pane;
-    std::string_view tab_border;
-    std::string_view tab;
-    std::string_view tab_text;
-    std::string_view tab_hover;
-    std::string_view tab_hover_text;
-    std::string_view tab_selected;
-    std::string_view tab_selected_text;
-    std::string_view sidebar;
-    std::string_view sidebar_border;
-    std::string_view sidebar_accent; // section labels and lines
-    std::string_view sidebar_button;
-    std::string_view sidebar_button_text;
-    std::string_view sidebar_button_border;
-    std::string_view sidebar_button_edge;
-    std::string_view sidebar_hover;
-    std::string_view sidebar_hover_border;
-    std::string_view sidebar_hover_edge;
-    std::string_view sidebar_pressed;
-    std::string_view sidebar_pressed_border;
-    std::string_view sidebar_pressed_top;
-    std::string_view sidebar_pressed_edge;
-    std::string_view sidebar_active;
-    std::string_view sidebar_active_border;
-    std::string_view sidebar_active_edge;
-    std::string_view sidebar_active_hover;
-    std::string_view sidebar_active_pressed;
-    std::string_view sidebar_disabled;
-    std::string_view sidebar_disabled_text;
-    std::string_view sidebar_disabled_border;
-    std::string_view sidebar_disabled_edge;
-    std::string_view playback_text;
-    std::string_view playback_hover;
-    std::string_view playback_hover_border;
-    std::string_view playback_pressed;
-    std::string_view playback_pressed_border;
-    std::string_view playback_disabled_text;
-    std::string_view progress_text;
-    std::string_view progress_border;
-    std::string_view progress_chunk;
-    std::string_view action_card_hover;
-    std::string_view hero_subtitle;
-};
-
-// The rules of one theme that the shared sheet has no rule for, by the place they take in it; a
-// rule here may repeat a shared selector to add declarations to it. Roles are named as in the
-// shared sheet.
-struct ThemeOwnRules {
-    std::string_view base;      // after the base rules
-    std::string_view tabs;      // after the tab rules
-    std::string_view buttons;   // after the button rules
-    std::string_view fields;    // after the input rules, before their arrows
-    std::string_view check_box; // after the check box rule
-    std::string_view tables;    // after the table and header rules
-    std::string_view labels;    // after the metric labels
-    std::string_view sidebar;   // after the active sidebar button rules
-    std::string_view dashboard; // at the end
-};
-
-struct ThemeSheet {
-    ThemePalette palette;
-    ThemeOwnRules own;
-};
 
 // Class rules first, then object names; a later rule of the same weight wins. "$role" stands for
 // a colour of the palette, "$own_place" for the theme's own rules of that place.
@@ -149,6 +58,13 @@ QTabBar::tab:selected {
     color: $tab_selected_text;
 }
 $own_tabs
+/* The current tab of a focused bar: a thick top edge in place of padding keeps its size. */
+QTabBar::tab:focus {
+    border-color: $focus_ring;
+    border-top: 3px solid $focus_ring;
+    padding-top: 6px;
+}
+
 QListWidget {
     background-color: $list;
     alternate-background-color: $alternate_row;
@@ -168,6 +84,9 @@ QListWidget::item:hover {
 QListWidget::item:selected {
     background-color: $selection;
     color: $selection_text;
+}
+QListWidget:focus {
+    border-color: $focus_ring;
 }
 
 QMenu {
@@ -190,21 +109,30 @@ QMenu::item:selected {
 QPushButton, QToolButton {
     background-color: $button;
     color: $on_accent;
-    border: $button_border;
+    border: 1px solid $button;
     border-radius: 6px;
     padding: 8px 14px;
     font-weight: 700;
 }
 QPushButton:hover, QToolButton:hover {
     background-color: $button_hover;
+    border-color: $button_hover_border;
 }
 $own_buttons
+/* After hover and pressed: a focused button keeps its ring under the mouse. */
+QPushButton:focus, QToolButton:focus {
+    border-color: $button_focus_ring;
+}
+
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
     background-color: $list;
     color: $field_text;
     border: 1px solid $input_border;
     border-radius: 6px;
     padding: 8px;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus {
+    border-color: $focus_ring;
 }
 $own_fields
 QComboBox::down-arrow {
@@ -213,10 +141,16 @@ QComboBox::down-arrow {
 QComboBox::down-arrow:disabled {
     image: url(:/theme_images/arrow-down-$images-disabled.png);
 }
+/* The pop-up frame around the list, reachable once the choice gives it a sheet of its own: it
+   carries the border, and its strips above and below the list take the list's colour. */
+QComboBoxPrivateContainer {
+    background-color: $raised;
+    border: 1px solid $popup_border;
+}
 QComboBox QAbstractItemView {
     background-color: $raised;
     color: $field_text;
-    border: 1px solid $popup_border;
+    border: none;
     selection-background-color: $selection;
     selection-color: $selection_text;
 }
@@ -238,12 +172,19 @@ QCheckBox {
     color: $field_text;
     spacing: 8px;
 }
+/* The focus frame around the label. */
+QCheckBox:focus, QRadioButton:focus {
+    outline: 2px solid $focus_ring;
+}
 $own_check_box
 QTableView {
     background-color: $list;
     alternate-background-color: $alternate_row;
     gridline-color: $border;
     border: 1px solid $border;
+}
+QTableView:focus {
+    border-color: $focus_ring;
 }
 QHeaderView::section {
     background-color: $header;
@@ -324,6 +265,10 @@ QPushButton#SidebarButton[active="true"]:pressed {
     background-color: $sidebar_active_pressed;
 }
 $own_sidebar
+/* The sidebar's own sheet draws the focus frame; the theme gives its colour. */
+QPushButton#SidebarButton:focus {
+    outline-color: $sidebar_focus_ring;
+}
 QPushButton#SidebarButton:disabled {
     background-color: $sidebar_disabled;
     color: $sidebar_disabled_text;
@@ -352,6 +297,9 @@ QPushButton#PlaybackControlButton:disabled, QToolButton#PlaybackControlButton:di
     background: transparent;
     color: $playback_disabled_text;
     border-color: transparent;
+}
+QPushButton#PlaybackControlButton:focus, QToolButton#PlaybackControlButton:focus {
+    border-color: $focus_ring;
 }
 
 QWidget#DashboardContent {
@@ -472,107 +420,8 @@ $own_dashboard)";
 
 namespace theme_sheet_detail {
 
-template <typename Part> struct Role {
-    std::string_view name;
-    std::string_view Part::*member;
-};
-
-inline constexpr std::array<Role<ThemePalette>, 69> COLOUR_ROLES{{
-    {"images", &ThemePalette::images},
-    {"window", &ThemePalette::window},
-    {"text", &ThemePalette::text},
-    {"field_text", &ThemePalette::field_text},
-    {"strong_text", &ThemePalette::strong_text},
-    {"secondary_text", &ThemePalette::secondary_text},
-    {"accent_text", &ThemePalette::accent_text},
-    {"panel", &ThemePalette::panel},
-    {"raised", &ThemePalette::raised},
-    {"list", &ThemePalette::list},
-    {"alternate_row", &ThemePalette::alternate_row},
-    {"list_hover", &ThemePalette::list_hover},
-    {"well", &ThemePalette::well},
-    {"border", &ThemePalette::border},
-    {"input_border", &ThemePalette::input_border},
-    {"highlight", &ThemePalette::highlight},
-    {"menu_border", &ThemePalette::menu_border},
-    {"popup_border", &ThemePalette::popup_border},
-    {"card_border", &ThemePalette::card_border},
-    {"button", &ThemePalette::button},
-    {"button_border", &ThemePalette::button_border},
-    {"button_hover", &ThemePalette::button_hover},
-    {"on_accent", &ThemePalette::on_accent},
-    {"selection", &ThemePalette::selection},
-    {"selection_text", &ThemePalette::selection_text},
-    {"header", &ThemePalette::header},
-    {"header_text", &ThemePalette::header_text},
-    {"tab_pane", &ThemePalette::tab_pane},
-    {"tab_border", &ThemePalette::tab_border},
-    {"tab", &ThemePalette::tab},
-    {"tab_text", &ThemePalette::tab_text},
-    {"tab_hover", &ThemePalette::tab_hover},
-    {"tab_hover_text", &ThemePalette::tab_hover_text},
-    {"tab_selected", &ThemePalette::tab_selected},
-    {"tab_selected_text", &ThemePalette::tab_selected_text},
-    {"sidebar", &ThemePalette::sidebar},
-    {"sidebar_border", &ThemePalette::sidebar_border},
-    {"sidebar_accent", &ThemePalette::sidebar_accent},
-    {"sidebar_button", &ThemePalette::sidebar_button},
-    {"sidebar_button_text", &ThemePalette::sidebar_button_text},
-    {"sidebar_button_border", &ThemePalette::sidebar_button_border},
-    {"sidebar_button_edge", &ThemePalette::sidebar_button_edge},
-    {"sidebar_hover", &ThemePalette::sidebar_hover},
-    {"sidebar_hover_border", &ThemePalette::sidebar_hover_border},
-    {"sidebar_hover_edge", &ThemePalette::sidebar_hover_edge},
-    {"sidebar_pressed", &ThemePalette::sidebar_pressed},
-    {"sidebar_pressed_border", &ThemePalette::sidebar_pressed_border},
-    {"sidebar_pressed_top", &ThemePalette::sidebar_pressed_top},
-    {"sidebar_pressed_edge", &ThemePalette::sidebar_pressed_edge},
-    {"sidebar_active", &ThemePalette::sidebar_active},
-    {"sidebar_active_border", &ThemePalette::sidebar_active_border},
-    {"sidebar_active_edge", &ThemePalette::sidebar_active_edge},
-    {"sidebar_active_hover", &ThemePalette::sidebar_active_hover},
-    {"sidebar_active_pressed", &ThemePalette::sidebar_active_pressed},
-    {"sidebar_disabled", &ThemePalette::sidebar_disabled},
-    {"sidebar_disabled_text", &ThemePalette::sidebar_disabled_text},
-    {"sidebar_disabled_border", &ThemePalette::sidebar_disabled_border},
-    {"sidebar_disabled_edge", &ThemePalette::sidebar_disabled_edge},
-    {"playback_text", &ThemePalette::playback_text},
-    {"playback_hover", &ThemePalette::playback_hover},
-    {"playback_hover_border", &ThemePalette::playback_hover_border},
-    {"playback_pressed", &ThemePalette::playback_pressed},
-    {"playback_pressed_border", &ThemePalette::playback_pressed_border},
-    {"playback_disabled_text", &ThemePalette::playback_disabled_text},
-    {"progress_text", &ThemePalette::progress_text},
-    {"progress_border", &ThemePalette::progress_border},
-    {"progress_chunk", &ThemePalette::progress_chunk},
-    {"action_card_hover", &ThemePalette::action_card_hover},
-    {"hero_subtitle", &ThemePalette::hero_subtitle},
-}};
-
-inline constexpr std::array<Role<ThemeOwnRules>, 9> OWN_RULE_PLACES{{
-    {"own_base", &ThemeOwnRules::base},
-    {"own_tabs", &ThemeOwnRules::tabs},
-    {"own_buttons", &ThemeOwnRules::buttons},
-    {"own_fields", &ThemeOwnRules::fields},
-    {"own_check_box", &ThemeOwnRules::check_box},
-    {"own_tables", &ThemeOwnRules::tables},
-    {"own_labels", &ThemeOwnRules::labels},
-    {"own_sidebar", &ThemeOwnRules::sidebar},
-    {"own_dashboard", &ThemeOwnRules::dashboard},
-}};
-
 constexpr bool is_role_character(char c) {
     return (c >= 'a' && c <= 'z') || c == '_';
-}
-
-constexpr std::string_view value_of(const ThemeSheet& sheet, std::string_view name) {
-    for (const auto& role : COLOUR_ROLES)
-        if (role.name == name)
-            return sheet.palette.*role.member;
-    for (const auto& place : OWN_RULE_PLACES)
-        if (place.name == name)
-            return sheet.own.*place.member;
-    throw "a style sheet names an unknown role"; // stops the compilation
 }
 
 // Hands `text` to `sink` piece by piece with every "$name" replaced by its value, which may name
@@ -590,7 +439,7 @@ constexpr void fill_in(std::string_view text, const ThemeSheet& sheet, Sink& sin
         std::size_t end = mark + 1;
         while (end < text.size() && is_role_character(text[end]))
             ++end;
-        fill_in(value_of(sheet, text.substr(mark + 1, end - mark - 1)), sheet, sink);
+        fill_in(role_value(sheet, text.substr(mark + 1, end - mark - 1)), sheet, sink);
         at = end;
     }
 }
