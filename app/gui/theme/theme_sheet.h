@@ -141,7 +141,7 @@ QComboBox::down-arrow {
 QComboBox::down-arrow:disabled {
     image: url(:/theme_images/arrow-down-$images-disabled.png);
 }
-/* The pop-up frame around the list, reachable once the choice gives it a sheet of its own: it
+/* The pop-up frame around the list, reached where the choice gives it a sheet of its own: it
    carries the border, and its strips above and below the list take the list's colour. */
 QComboBoxPrivateContainer {
     background-color: $raised;
