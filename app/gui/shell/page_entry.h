@@ -41,6 +41,8 @@ struct ChangeFollower {
     PageWidget::Offer operation;
 };
 
+// The lists of an entry are views of the arrays its braces made: entries are constants of static
+// storage (copies of them may live anywhere).
 struct PageEntry {
     QStringView key; // empty for the file detail page, which has no sidebar button
     const char* class_name;
