@@ -16,11 +16,11 @@ set(VQ_LAYERS
   gui/theme
   gui/widgets
   gui/shell
+  gui/settings
   gui/source
   gui/organizer
   gui/library
   gui/floppy
-  gui/settings
   gui/dashboard
   gui/assembly)
 
@@ -44,11 +44,11 @@ set(VQ_USES_gui/theme core shell)
 set(VQ_USES_gui/widgets ${VQ_ENGINES} gui/theme)
 set(VQ_USES_gui/shell ${VQ_ENGINES} gui/theme gui/widgets)
 # Page folders never include each other.
+set(VQ_USES_gui/settings ${VQ_PAGE_BASE})
 set(VQ_USES_gui/source ${VQ_PAGE_BASE})
 set(VQ_USES_gui/organizer ${VQ_PAGE_BASE})
 set(VQ_USES_gui/library ${VQ_PAGE_BASE})
 set(VQ_USES_gui/floppy ${VQ_PAGE_BASE})
-set(VQ_USES_gui/settings ${VQ_PAGE_BASE})
 set(VQ_USES_gui/dashboard ${VQ_PAGE_BASE})
 # Where the application is assembled: start-up, the page registry and the callbacks between
 # engines.

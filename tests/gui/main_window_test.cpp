@@ -1,14 +1,15 @@
-#include "app/shell/language_service.h"
-#include "app/shell/settings_store.h"
+#include "app/gui/assembly/page_registry.h"
 #include "app/gui/shell/main_window.h"
 #include "app/gui/shell/navigation_sidebar.h"
 #include "app/gui/shell/page_widget.h"
 #include "app/gui/theme/theme.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
 #include "app/playback/midi_player_service.h"
+#include "app/shell/language_service.h"
+#include "app/shell/settings_store.h"
 #include "support/core/player_fixture.h"
-#include "support/gui/recording_dialog_provider.h"
 #include "support/core/test_environment.h"
+#include "support/gui/recording_dialog_provider.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,7 @@ private:
 };
 
 // What each page of the window offers.
-PageWidget* make_fake_page(const PageSpec& spec, const Json& settings) {
+PageWidget* make_fake_page(const PageEntry& entry, const Json& settings) {
     static const std::map<QString, std::pair<PageWidget::Offers, bool>> offers{
         {QStringLiteral("dashboard"), {Offer::Refresh, false}},
         {QStringLiteral("search"), {Offer::RowsLoadedOnce, true}},
@@ -89,13 +90,21 @@ PageWidget* make_fake_page(const PageSpec& spec, const Json& settings) {
         {QStringLiteral("playback_queue"), {Offer::LoadRows | Offer::RowsLoadedOnce, true}},
         {QStringLiteral("floppy_creator"), {Offer::LoadRows, false}},
     };
-    const auto it = offers.find(spec.key.toString());
+    const auto it = offers.find(entry.key.toString());
     const auto [offered, reloads] =
         it == offers.end() ? std::pair<PageWidget::Offers, bool>{} : it->second;
     std::optional<Json> own;
-    if (spec.built_with_settings)
+    if (entry.built_with_settings)
         own = settings;
     return new FakePage(offered, std::move(own), reloads);
+}
+
+// The window's own pages, each built as a fake page.
+std::vector<PageEntry> fake_page_entries() {
+    std::vector<PageEntry> entries(PAGE_ENTRIES.begin(), PAGE_ENTRIES.end());
+    for (PageEntry& entry : entries)
+        entry.create = make_fake_page;
+    return entries;
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -113,7 +122,10 @@ protected:
     }
 
     MainWindow& open_window() {
-        window_ = std::make_unique<MainWindow>(make_fake_page);
+        const std::vector<PageEntry> entries = fake_page_entries();
+        WindowPages pages = window_pages();
+        pages.pages = entries;
+        window_ = std::make_unique<MainWindow>(pages);
         return *window_;
     }
     FakePage& page(const char* key) {

@@ -1,5 +1,6 @@
 #include "app/gui/shell/navigation_sidebar.h"
 #include "app/gui/theme/theme.h"
+#include "app/gui/widgets/no_wheel_boxes.h"
 #include "support/core/qt_print.h"
 
 #include <QCheckBox>
@@ -13,14 +14,18 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -219,6 +224,126 @@ TEST(ThemeTest, OnlyAnActiveTrueSidebarButtonGetsTheActiveColours) {
         SCOPED_TRACE(c.active.toString().toStdString());
         EXPECT_EQ(painted_background(QString::fromLatin1(c.sheet), c.active).name(),
                   c.expected.name());
+    }
+}
+
+// The pixels that differ between two pictures of the same size.
+int changed_pixels(const QImage& before, const QImage& after) {
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                ++changed;
+    return changed;
+}
+
+// Keyboard focus shows on every control that takes it, in both themes: the control's picture
+// with focus differs from the one without by a ring's worth of pixels, not a caret's.
+TEST(ThemeTest, EveryFocusableControlShowsKeyboardFocusInBothThemes) {
+    struct Case {
+        const char* control;
+        std::function<QWidget*()> make;
+    };
+    const std::vector<Case> cases{
+        {"push button", [] { return new QPushButton(QStringLiteral("Browse...")); }},
+        {"tool button",
+         [] {
+             auto* button = new QToolButton;
+             button->setText(QStringLiteral("Tool"));
+             return button;
+         }},
+        {"check box", [] { return new QCheckBox(QStringLiteral("Tick")); }},
+        {"radio button", [] { return new QRadioButton(QStringLiteral("Radio")); }},
+        {"choice",
+         [] {
+             auto* box = new NoWheelComboBox;
+             box->addItems({QStringLiteral("Dark"), QStringLiteral("Light")});
+             return box;
+         }},
+        {"spin box", [] { return new QSpinBox; }},
+        {"line edit", [] { return new QLineEdit(QStringLiteral("/music")); }},
+        {"list",
+         [] {
+             auto* list = new QListWidget;
+             list->addItems({QStringLiteral("x"), QStringLiteral("y")});
+             return list;
+         }},
+        {"table view",
+         [] {
+             auto* table = new QTableView;
+             table->setModel(new QStandardItemModel(2, 2, table));
+             return table;
+         }},
+        {"tab bar",
+         [] {
+             auto* bar = new QTabBar;
+             bar->addTab(QStringLiteral("One"));
+             bar->addTab(QStringLiteral("Two"));
+             bar->setFocusPolicy(Qt::StrongFocus);
+             return bar;
+         }},
+        {"sidebar button",
+         [] {
+             auto* sidebar = new NavigationSidebar(nullptr);
+             sidebar->set_sections(
+                 {{QStringLiteral("Section"), {{QStringLiteral("a"), U'A', "Search", {}}}}}, {});
+             return sidebar;
+         }},
+        {"active sidebar button",
+         [] {
+             auto* sidebar = new NavigationSidebar(nullptr);
+             sidebar->set_sections(
+                 {{QStringLiteral("Section"), {{QStringLiteral("a"), U'A', "Search", {}}}}}, {});
+             sidebar->set_active_page(QStringLiteral("a"));
+             return sidebar;
+         }},
+    };
+    for (const char* theme : {"dark", "light"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(theme) + " " + c.control);
+            QWidget window;
+            auto* layout = new QVBoxLayout(&window);
+            auto* before = new QLineEdit; // holds the focus first; its caret is outside the picture
+            layout->addWidget(before);
+            QWidget* control = c.make();
+            layout->addWidget(control);
+            QWidget* target = control;
+            if (auto* sidebar = qobject_cast<NavigationSidebar*>(control))
+                target = sidebar->button(QStringLiteral("a"));
+            window.setStyleSheet(get_stylesheet(QLatin1String(theme)));
+            window.resize(320, 260);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            before->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            const QImage unfocused = target->grab().toImage();
+            target->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            ASSERT_TRUE(target->hasFocus());
+            const QImage focused = target->grab().toImage();
+            ASSERT_EQ(focused.size(), unfocused.size()) << "focus must not resize the control";
+            EXPECT_GT(changed_pixels(unfocused, focused), 40);
+        }
+}
+
+// Qt leaves a choice's pop-up frame to the platform style unless the frame has a sheet of its
+// own; the shared choice gives it one, so the strips above and below the list take the theme's
+// colour instead of showing white in the dark theme.
+TEST(ThemeTest, TheChoicePopupFrameTakesTheThemeColour) {
+    for (const auto& [theme, expected] :
+         {std::pair{"dark", "#2b2b2b"}, std::pair{"light", "#ffffff"}}) {
+        SCOPED_TRACE(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* box = new NoWheelComboBox;
+        box->addItems({QStringLiteral("one"), QStringLiteral("two")});
+        layout->addWidget(box);
+        window.setStyleSheet(get_stylesheet(QLatin1String(theme)));
+        window.show();
+        QWidget* frame = box->view()->parentWidget();
+        frame->ensurePolished();
+        EXPECT_EQ(frame->palette().window().color().name(), QString::fromLatin1(expected));
     }
 }
 

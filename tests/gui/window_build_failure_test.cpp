@@ -1,9 +1,9 @@
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
+#include "app/database/database_manager.h"
 #include "app/gui/assembly/application_startup.h"
-#include "support/gui/recording_dialog_provider.h"
 #include "support/core/scoped_environment.h"
 #include "support/core/test_environment.h"
+#include "support/gui/recording_dialog_provider.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -21,11 +21,14 @@ TEST(WindowBuildFailureTest, IsReportedAndEndsTheEventLoopWithStatus1) {
     test::EnvScope profile{{"VQ_STARTUP_PROFILE", "1"}};
     test::DialogRecorder dialogs;
     StartupSequence sequence;
-    auto failing = [](const PageSpec& spec, const Json& settings) {
-        if (spec.key == u"hardware")
-            throw Error("ValueError", QStringLiteral("no <b>device</b> page"));
-        return create_page(spec, settings);
-    };
+    std::vector<PageEntry> entries(PAGE_ENTRIES.begin(), PAGE_ENTRIES.end());
+    for (PageEntry& entry : entries)
+        if (entry.key == u"hardware")
+            entry.create = [](const PageEntry&, const Json&) -> PageWidget* {
+                throw Error("ValueError", QStringLiteral("no <b>device</b> page"));
+            };
+    WindowPages failing = window_pages();
+    failing.pages = entries;
     auto& application = *static_cast<QApplication*>(QCoreApplication::instance());
     QEventLoop loop;
     QTimer::singleShot(0, &loop, [&] { sequence.build_window(application, failing); });

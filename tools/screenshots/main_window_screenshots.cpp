@@ -3,10 +3,11 @@
 //   xvfb-run -s "-screen 0 1600x1100x24" build/dev/tools/main_window_screenshots build/dev out
 #include "app/core/json_text.h"
 #include "app/core/program_paths.h"
-#include "app/shell/settings_store.h"
+#include "app/gui/assembly/page_registry.h"
 #include "app/gui/shell/main_window.h"
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/vorlaquinte_application.h"
+#include "app/shell/settings_store.h"
 #include "screenshot_support.h"
 
 #include <QDir>
@@ -33,7 +34,7 @@ bool take_splash(QApplication& application, const vq::Json& settings, const QStr
 
 bool take(QApplication& application, const vq::Json& settings, const QString& path) {
     vq::save_settings(settings);
-    vq::MainWindow window;
+    vq::MainWindow window(vq::window_pages());
     window.show();
     let_the_window_settle(application);
     return save_picture(window.grab(), path);

@@ -2,7 +2,9 @@
 // boxes, a result table with its tick column and scroll bars, tabs, buttons), in both themes,
 // for looking at the sheets under a real display server:
 //   xvfb-run -s "-screen 0 1600x1100x24" build/dev/tools/widget_zoo_screenshots out
-// Besides the whole picture each theme gets a three-times enlargement of the form controls.
+// Besides the whole picture each theme gets a three-times enlargement of the form controls, a
+// strip of every focusable control with keyboard focus, and a choice with its pop-up open.
+#include "app/gui/shell/navigation_sidebar.h"
 #include "app/gui/theme/theme.h"
 #include "app/gui/widgets/no_wheel_boxes.h"
 #include "app/gui/widgets/result_table_view.h"
@@ -18,13 +20,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -121,6 +131,96 @@ QWidget* table_controls() {
     return panel;
 }
 
+// One of every control that takes keyboard focus, each in a cell of its own.
+struct FocusRow {
+    QWidget* panel;
+    std::vector<QWidget*> controls;
+};
+
+FocusRow focus_row() {
+    auto* panel = new QWidget;
+    auto* layout = new QHBoxLayout(panel);
+    std::vector<QWidget*> controls;
+    auto add = [&](QWidget* control) {
+        layout->addWidget(control);
+        controls.push_back(control);
+    };
+    add(new QPushButton(QStringLiteral("Button")));
+    auto* tool = new QToolButton;
+    tool->setText(QStringLiteral("Tool"));
+    add(tool);
+    add(tick("Tick box", Qt::Checked));
+    auto* radio = new QRadioButton(QStringLiteral("Radio"));
+    radio->setChecked(true);
+    add(radio);
+    add(choice(true));
+    add(new QLineEdit(QStringLiteral("text")));
+    add(number(7, true));
+    auto* model = new QStandardItemModel(3, 2, panel);
+    auto* table = new QTableView;
+    table->setModel(model);
+    table->setFixedSize(150, 90);
+    add(table);
+    auto* tab_bar = new QTabBar;
+    tab_bar->addTab(QStringLiteral("Tab one"));
+    tab_bar->addTab(QStringLiteral("Tab two"));
+    tab_bar->setFocusPolicy(Qt::StrongFocus);
+    add(tab_bar);
+    auto* sidebar = new vq::NavigationSidebar(nullptr);
+    sidebar->set_sections({{QStringLiteral("Section"),
+                            {{QStringLiteral("a"), U'\U0001F50E', QStringLiteral("Search"), {}},
+                             {QStringLiteral("b"), U'\U0001F3B9', QStringLiteral("Devices"), {}}}}},
+                          {});
+    sidebar->set_active_page(QStringLiteral("a"));
+    sidebar->setMinimumHeight(150);
+    layout->addWidget(sidebar);
+    controls.push_back(sidebar->button(QStringLiteral("a")));
+    controls.push_back(sidebar->button(QStringLiteral("b")));
+    layout->addStretch(1);
+    return {panel, std::move(controls)};
+}
+
+// Each control of `row` with keyboard focus in turn, four to a line, twice enlarged.
+QPixmap focused_controls(QApplication& application, QWidget* window, const FocusRow& row) {
+    constexpr int PER_LINE = 4;
+    constexpr int GAP = 8;
+    std::vector<QPixmap> cells;
+    int cell_width = 0;
+    int cell_height = 0;
+    for (QWidget* control : row.controls) {
+        control->setFocus(Qt::TabFocusReason);
+        let_the_window_settle(application, 150);
+        const QRect area(control->mapTo(window, QPoint(0, 0)), control->size());
+        cells.push_back(window->grab(area.adjusted(-6, -6, 6, 6)));
+        cell_width = std::max(cell_width, cells.back().width());
+        cell_height = std::max(cell_height, cells.back().height());
+    }
+    const int lines = (static_cast<int>(cells.size()) + PER_LINE - 1) / PER_LINE;
+    QPixmap sheet(PER_LINE * (cell_width + GAP), lines * (cell_height + GAP));
+    sheet.fill(Qt::magenta);
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        painter.drawPixmap(static_cast<int>(i % PER_LINE) * (cell_width + GAP),
+                           static_cast<int>(i / PER_LINE) * (cell_height + GAP), cells[i]);
+    painter.end();
+    return sheet.scaled(sheet.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// The screen around a choice whose pop-up is open, so the pop-up's own frame shows.
+QPixmap open_choice_popup(QApplication& application, QComboBox* box) {
+    box->setFocus(Qt::TabFocusReason);
+    box->showPopup();
+    let_the_window_settle(application, 300);
+    QWidget* popup = box->view()->window();
+    const QRect area = QRect(box->mapToGlobal(QPoint(0, 0)), box->size())
+                           .united(popup->frameGeometry())
+                           .adjusted(-12, -12, 12, 12);
+    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
+        0, area.x(), area.y(), area.width(), area.height());
+    box->hidePopup();
+    return picture.scaled(picture.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 QWidget* zoo(const QString& sheet, QWidget** form_out) {
     auto* window = new QWidget;
     window->setStyleSheet(sheet);
@@ -181,6 +281,29 @@ int main(int argc, char** argv) {
         ok = save_picture(controls.scaled(controls.size() * 3, Qt::IgnoreAspectRatio,
                                           Qt::FastTransformation),
                           name + QStringLiteral("-controls-x3.png")) &&
+             ok;
+        window.reset();
+
+        // Keyboard focus needs an active window of its own.
+        QWidget focus_window;
+        focus_window.setStyleSheet(vq::get_stylesheet(QLatin1String(theme)));
+        auto* focus_layout = new QVBoxLayout(&focus_window);
+        const FocusRow row = focus_row();
+        focus_layout->addWidget(row.panel);
+        auto* popup_choice = choice(true);
+        popup_choice->setFixedWidth(220);
+        popup_choice->addItems({QStringLiteral("Third"), QStringLiteral("Fourth")});
+        focus_layout->addWidget(popup_choice);
+        focus_layout->addStretch(1);
+        focus_window.resize(1500, 400);
+        focus_window.show();
+        focus_window.activateWindow();
+        let_the_window_settle(application, 300);
+        ok = save_picture(focused_controls(application, &focus_window, row),
+                          name + QStringLiteral("-focus-x2.png")) &&
+             ok;
+        ok = save_picture(open_choice_popup(application, popup_choice),
+                          name + QStringLiteral("-popup-x3.png")) &&
              ok;
     }
     return ok ? 0 : 1;

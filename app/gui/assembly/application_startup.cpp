@@ -57,10 +57,10 @@ int get_splash_delay_ms() {
 std::unique_ptr<MainWindow> start_with_existing_application(QApplication& application,
                                                             const QPointer<QSplashScreen>& splash,
                                                             const std::optional<Json>& settings,
-                                                            const MainWindow::PageCreator& create) {
+                                                            const WindowPages& pages) {
     const Json chosen = settings ? *settings : load_settings();
     language_service().set_language(setting_text(chosen, LANGUAGE_KEY));
-    auto window = std::make_unique<MainWindow>(create);
+    auto window = std::make_unique<MainWindow>(pages);
 
     MainWindow* shown = window.get();
     auto show_window = [&application, shown, splash] {
@@ -162,8 +162,7 @@ void StartupSequence::check_configured_folders(QApplication& application) {
     log_startup_profile(QStringLiteral("startup reconciliation checks"), step);
 }
 
-void StartupSequence::build_window(QApplication& application,
-                                   const MainWindow::PageCreator& create) {
+void StartupSequence::build_window(QApplication& application, const WindowPages& pages) {
     try {
         set_stage(application, QStringLiteral("Loading application screens..."));
         auto step = StartupClock::now();
@@ -172,7 +171,7 @@ void StartupSequence::build_window(QApplication& application,
 
         set_stage(application, QStringLiteral("Preparing application screens..."));
         step = StartupClock::now();
-        main_window_ = start_with_existing_application(application, splash_, settings_, create);
+        main_window_ = start_with_existing_application(application, splash_, settings_, pages);
         log_startup_profile(QStringLiteral("construct main window and schedule show"), step);
         log_startup_profile(QStringLiteral("total until window show scheduled"), start_);
         set_stage(application, QStringLiteral("Opening dashboard..."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/json_text.h"
+#include "app/gui/assembly/page_registry.h"
 #include "app/gui/shell/main_window.h"
 #include "app/gui/shell/startup_profile.h"
 
@@ -29,7 +30,7 @@ int get_splash_delay_ms();
 std::unique_ptr<MainWindow>
 start_with_existing_application(QApplication& application, const QPointer<QSplashScreen>& splash,
                                 const std::optional<Json>& settings,
-                                const MainWindow::PageCreator& create = create_page);
+                                const WindowPages& pages = window_pages());
 
 // The state of one start, from the first instant of main to the visible window.
 class StartupSequence {
@@ -43,8 +44,7 @@ public:
     void set_stage(QApplication& application, const QString& stage);
     // The window build, 100 ms after the loop started. A failure is reported on standard error
     // and in a message box, and ends the event loop with status 1.
-    void build_window(QApplication& application,
-                      const MainWindow::PageCreator& create = create_page);
+    void build_window(QApplication& application, const WindowPages& pages = window_pages());
     // One visibility check (diagnosis only); true when another should follow 500 ms later.
     bool log_main_window_visibility(QApplication& application);
 

@@ -8,8 +8,7 @@ class QLabel;
 
 namespace vq {
 
-// The maintenance tab of the settings page. For now it holds its title and its copy of the
-// settings; the health checks and action cards come later.
+// The maintenance tab of the settings page: its title and its own copy of the settings.
 class MaintenanceWidget : public QWidget {
     Q_OBJECT
 

@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <initializer_list>
 
 namespace vq {
 
@@ -44,23 +43,29 @@ const char* const FIRST_RUN_NOTE =
 const char* const SETUP_SAVED_NOTE =
     "First-time setup saved. Vorlaquinte will open the Dashboard next time.";
 
-// Which pages take new settings when any of their keys changed, in routing order. No other page
-// gets settings from the window: the dashboard and the player read the settings file themselves
-// and the settings page keeps what it saved.
-struct SettingsRoute {
-    std::initializer_list<const char*> keys;
-    std::initializer_list<QStringView> pages;
-};
-const std::array<SettingsRoute, 6> SETTINGS_ROUTES{{
-    {{SEARCH_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY}, {u"search"}},
-    {{HARDWARE_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY}, {u"hardware"}},
-    {{FAILED_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY}, {u"failed"}},
-    {{ANALYSIS_BATCH_SIZE_KEY, MIDI_SOURCE_ROOT_KEY, ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY,
-      MIDI_ARCHIVE_ROOT_KEY},
-     {u"library_organizer"}},
-    {{ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY}, {u"organized_library", u"playback_queue"}},
-    {{GENERATED_FILES_ROOT_KEY, FLOPPY_IMG_OUTPUT_ROOT_KEY}, {u"floppy_creator", u"img_viewer"}},
-}};
+// The order in which the pages that follow one change are told: the pages that hold the changed
+// rows reload before the pages that show what those rows add up to.
+constexpr std::array<PageWidget::Offer, 3> FOLLOW_ORDER{
+    PageWidget::Offer::LoadRows, PageWidget::Offer::RefreshPlaybackQueueStatus,
+    PageWidget::Offer::Refresh};
+
+void call_follow_operation(PageWidget* page, PageWidget::Offer operation) {
+    if (!page->offers(operation))
+        return;
+    switch (operation) {
+    case PageWidget::Offer::LoadRows:
+        page->load_rows();
+        break;
+    case PageWidget::Offer::RefreshPlaybackQueueStatus:
+        page->refresh_playback_queue_status();
+        break;
+    case PageWidget::Offer::Refresh:
+        page->refresh();
+        break;
+    default:
+        break;
+    }
+}
 
 // Keys whose values differ; a key missing from one map has no value there.
 QSet<QString> changed_setting_keys(const Json& before, const Json& after) {
@@ -94,9 +99,12 @@ void select_language_of(const Json& settings) {
 
 } // namespace
 
-MainWindow::MainWindow(const PageCreator& create)
-    : current_page_key_(DEFAULT_PAGE_KEY.toString()),
-      previous_page_key_(DEFAULT_PAGE_KEY.toString()) {
+MainWindow::MainWindow(const WindowPages& pages)
+    : entries_(pages.pages.begin(), pages.pages.end()),
+      navigation_entries_(pages.navigation.begin(), pages.navigation.end()),
+      default_page_key_(pages.default_page_key.toString()),
+      setup_page_key_(pages.setup_page_key.toString()), current_page_key_(default_page_key_),
+      previous_page_key_(default_page_key_) {
     const auto construction_start = StartupClock::now();
     settings_ = load_settings();
     select_language_of(settings_);
@@ -111,8 +119,7 @@ MainWindow::MainWindow(const PageCreator& create)
     pages_ = new QStackedWidget(this);
     loading_overlay_ = new LoadingOverlayWidget(pages_);
 
-    build_pages(create);
-    connect_pages();
+    build_pages();
     for (PageWidget* page : all_pages_)
         pages_->addWidget(page);
     fill_navigation();
@@ -156,47 +163,56 @@ void MainWindow::size_and_place() {
     move(frame.topLeft());
 }
 
-void MainWindow::build_pages(const PageCreator& create) {
-    for (const PageSpec& spec : PAGE_SPECS) {
+void MainWindow::build_pages() {
+    for (const PageEntry& entry : entries_) {
         PageWidget* page =
-            profiled_startup_step(QStringLiteral("construct ") + QLatin1String(spec.class_name),
-                                  [&] { return create(spec, settings_); });
+            profiled_startup_step(QStringLiteral("construct ") + QLatin1String(entry.class_name),
+                                  [&] { return entry.create(entry, settings_); });
         all_pages_.push_back(page);
-        if (spec.key.isEmpty()) {
+        if (entry.key.isEmpty()) {
             file_detail_ = page;
         } else {
             navigable_pages_.push_back(page);
-            pages_by_key_.insert(spec.key.toString(), page);
+            pages_by_key_.insert(entry.key.toString(), page);
         }
     }
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        connect_page(entries_[i], all_pages_[i]);
 }
 
-void MainWindow::connect_pages() {
-    auto on = [this](const char* key) { return page(QLatin1String(key)); };
-    connect(on("settings"), &PageWidget::settings_changed, this,
-            guard("settings change", [this](const Json& s) { on_settings_changed(s); }));
-    connect(on("dashboard"), &PageWidget::navigate_requested, this,
-            guard("page navigation", [this](const QString& key) { select_page_by_key(key); }));
-    for (const char* key : {"search", "hardware", "failed", "review_queue"}) {
-        connect(on(key), &PageWidget::file_selected, this,
+void MainWindow::connect_page(const PageEntry& entry, PageWidget* page) {
+    const PageSignals emits = entry.emits;
+    auto change_slot = [this](const char* what, PageChange change) {
+        return guard(what, [this, change] { follow_change(change); });
+    };
+    if (emits.testFlag(PageSignal::SettingsChanged))
+        connect(page, &PageWidget::settings_changed, this,
+                guard("settings change", [this](const Json& s) { on_settings_changed(s); }));
+    if (emits.testFlag(PageSignal::NavigateRequested))
+        connect(page, &PageWidget::navigate_requested, this,
+                guard("page navigation", [this](const QString& key) { select_page_by_key(key); }));
+    if (emits.testFlag(PageSignal::FileSelected))
+        connect(page, &PageWidget::file_selected, this,
                 guard("open file detail", [this](const QString& path) { open_file_detail(path); }));
-        connect(on(key), &PageWidget::queue_changed, this,
-                guard("review queue change", [this] { handle_review_queue_changed(); }));
-    }
-    for (const char* key : {"organized_library", "playback_queue"}) {
-        connect(on(key), &PageWidget::file_selected, this,
+    if (emits.testFlag(PageSignal::OrganizedFileSelected))
+        connect(page, &PageWidget::file_selected, this,
                 guard("open file detail",
                       [this](const QString& path) { open_organized_file_detail(path); }));
-        connect(on(key), &PageWidget::queue_changed, this,
-                guard("playback queue change", [this] { handle_playback_queue_changed(); }));
-    }
-    for (const char* key : {"organized_library", "review_queue"})
-        connect(on(key), &PageWidget::basket_changed, this,
-                guard("floppy basket change", [this] { handle_floppy_basket_changed(); }));
-    connect(file_detail_, &PageWidget::review_queue_changed, this,
-            guard("review queue change", [this] { handle_review_queue_changed(); }));
-    connect(file_detail_, &PageWidget::close_requested, this,
-            guard("close file detail", [this] { close_file_detail(); }));
+    if (emits.testFlag(PageSignal::ReviewQueueEdited))
+        connect(page, &PageWidget::queue_changed, this,
+                change_slot("review queue change", PageChange::ReviewQueue));
+    if (emits.testFlag(PageSignal::PlaybackQueueEdited))
+        connect(page, &PageWidget::queue_changed, this,
+                change_slot("playback queue change", PageChange::PlaybackQueue));
+    if (emits.testFlag(PageSignal::BasketChanged))
+        connect(page, &PageWidget::basket_changed, this,
+                change_slot("floppy basket change", PageChange::FloppyBasket));
+    if (emits.testFlag(PageSignal::ReviewQueueChanged))
+        connect(page, &PageWidget::review_queue_changed, this,
+                change_slot("review queue change", PageChange::ReviewQueue));
+    if (emits.testFlag(PageSignal::CloseRequested))
+        connect(page, &PageWidget::close_requested, this,
+                guard("close file detail", [this] { close_file_detail(); }));
 }
 
 void MainWindow::fill_navigation() {
@@ -208,7 +224,7 @@ void MainWindow::fill_navigation() {
     std::vector<NavigationSection> sections;
     std::vector<NavigationButton> bottom;
     const char* current_section = nullptr;
-    for (const NavigationEntry& entry : NAVIGATION_ENTRIES) {
+    for (const NavigationEntry& entry : navigation_entries_) {
         if (!entry.section_title_key) {
             bottom.push_back(button_of(entry));
             continue;
@@ -225,11 +241,11 @@ void MainWindow::fill_navigation() {
 void MainWindow::select_startup_page() {
     if (is_first_run_setup_required(settings_)) {
         statusBar()->showMessage(QLatin1String(FIRST_RUN_NOTE), STATUS_NOTE_MS);
-        select_page_by_key(SETTINGS_PAGE_KEY.toString());
+        select_page_by_key(setup_page_key_);
         return;
     }
     const QString key = setting_text(settings_, STARTUP_PAGE_KEY);
-    select_page_by_key(is_page_key(key) ? key : DEFAULT_PAGE_KEY.toString());
+    select_page_by_key(is_page_key(key) ? key : default_page_key_);
 }
 
 void MainWindow::select_page_by_key(const QString& page_key) {
@@ -280,35 +296,27 @@ void MainWindow::show_file_detail(const QString& path, bool physical) {
 }
 
 void MainWindow::close_file_detail() {
-    select_page_by_key(is_page_key(previous_page_key_) ? previous_page_key_
-                                                       : DEFAULT_PAGE_KEY.toString());
+    select_page_by_key(is_page_key(previous_page_key_) ? previous_page_key_ : default_page_key_);
 }
 
 void MainWindow::handle_review_queue_changed() {
-    PageWidget* review_queue = page(QStringLiteral("review_queue"));
-    if (review_queue->offers(PageWidget::Offer::LoadRows))
-        review_queue->load_rows();
-    PageWidget* dashboard = page(QStringLiteral("dashboard"));
-    if (dashboard->offers(PageWidget::Offer::Refresh))
-        dashboard->refresh();
+    follow_change(PageChange::ReviewQueue);
 }
 
 void MainWindow::handle_floppy_basket_changed() {
-    PageWidget* floppy_creator = page(QStringLiteral("floppy_creator"));
-    if (floppy_creator->offers(PageWidget::Offer::LoadRows))
-        floppy_creator->load_rows();
+    follow_change(PageChange::FloppyBasket);
 }
 
 void MainWindow::handle_playback_queue_changed() {
-    PageWidget* playback_queue = page(QStringLiteral("playback_queue"));
-    if (playback_queue->offers(PageWidget::Offer::LoadRows))
-        playback_queue->load_rows();
-    PageWidget* organized_library = page(QStringLiteral("organized_library"));
-    if (organized_library->offers(PageWidget::Offer::RefreshPlaybackQueueStatus))
-        organized_library->refresh_playback_queue_status();
-    PageWidget* dashboard = page(QStringLiteral("dashboard"));
-    if (dashboard->offers(PageWidget::Offer::Refresh))
-        dashboard->refresh();
+    follow_change(PageChange::PlaybackQueue);
+}
+
+void MainWindow::follow_change(PageChange change) {
+    for (const PageWidget::Offer operation : FOLLOW_ORDER)
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            for (const ChangeFollower& follower : entries_[i].follows)
+                if (follower.change == change && follower.operation == operation)
+                    call_follow_operation(all_pages_[i], operation);
 }
 
 void MainWindow::on_settings_changed(const Json& settings) {
@@ -331,14 +339,13 @@ void MainWindow::on_settings_changed(const Json& settings) {
 }
 
 void MainWindow::route_settings(const QSet<QString>& changed_keys) {
-    for (const SettingsRoute& route : SETTINGS_ROUTES) {
-        const bool concerned = std::any_of(route.keys.begin(), route.keys.end(), [&](auto key) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const auto& keys = entries_[i].settings_keys;
+        const bool concerned = std::any_of(keys.begin(), keys.end(), [&](const char* key) {
             return changed_keys.contains(QLatin1String(key));
         });
-        if (!concerned)
-            continue;
-        for (QStringView key : route.pages)
-            apply_settings_to_page(page(key.toString()), settings_);
+        if (concerned)
+            apply_settings_to_page(all_pages_[i], settings_);
     }
 }
 
@@ -359,11 +366,13 @@ void MainWindow::apply_stylesheet() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    PageWidget* organizer = page(QStringLiteral("library_organizer"));
-    if (organizer->offers(PageWidget::Offer::Busy) && organizer->is_busy()) {
-        dialog_provider().show_warning(
-            this, t(QStringLiteral("app.close_blocked.title")),
-            t(QStringLiteral("app.close_blocked.library_organizer_busy")));
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const char* blocked_text_key = entries_[i].close_blocked_text_key;
+        PageWidget* page = all_pages_[i];
+        if (!blocked_text_key || !page->offers(PageWidget::Offer::Busy) || !page->is_busy())
+            continue;
+        dialog_provider().show_warning(this, t(QStringLiteral("app.close_blocked.title")),
+                                       t(QLatin1String(blocked_text_key)));
         event->ignore();
         return;
     }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "app/core/json_text.h"
-#include "app/gui/assembly/page_registry.h"
+#include "app/gui/shell/page_entry.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
-#include <functional>
 #include <vector>
 
 class QStackedWidget;
@@ -18,16 +17,14 @@ class NavigationSidebar;
 class PageWidget;
 
 // The one top-level window: the navigation sidebar and a stack of every page. Pages reach it only
-// through the page contract; it routes their signals, hands changed settings to the pages they
-// concern and decides whether the application may close.
+// through the page contract; it routes their signals as their entries say, hands changed settings
+// to the pages they concern and decides whether the application may close.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Makes the page of one spec; tests put pages of their own in place of some.
-    using PageCreator = std::function<PageWidget*(const PageSpec& spec, const Json& settings)>;
-
-    explicit MainWindow(const PageCreator& create = create_page);
+    // Builds every page of `pages` with its factory and keeps a copy of the entries.
+    explicit MainWindow(const WindowPages& pages);
     ~MainWindow() override;
 
     void select_page_by_key(const QString& page_key);
@@ -53,7 +50,7 @@ public:
     // The page of a key, or nullptr.
     PageWidget* page(const QString& page_key) const { return pages_by_key_.value(page_key); }
     PageWidget* file_detail_page() const { return file_detail_; }
-    // All twelve pages in stack order.
+    // All pages in stack order, one per entry.
     const std::vector<PageWidget*>& all_pages() const { return all_pages_; }
     NavigationSidebar* navigation() const { return navigation_; }
     QStackedWidget* pages() const { return pages_; }
@@ -64,13 +61,19 @@ protected:
 
 private:
     void size_and_place();
-    void build_pages(const PageCreator& create);
-    void connect_pages();
+    void build_pages();
+    void connect_page(const PageEntry& entry, PageWidget* page);
+    void follow_change(PageChange change);
+    bool is_page_key(const QString& key) const { return pages_by_key_.contains(key); }
     void fill_navigation();
     void run_deferred_load(const QString& page_key, quint64 navigation_serial);
     void route_settings(const QSet<QString>& changed_keys);
     void show_file_detail(const QString& path, bool physical);
 
+    std::vector<PageEntry> entries_;
+    std::vector<NavigationEntry> navigation_entries_;
+    QString default_page_key_;
+    QString setup_page_key_;
     Json settings_;
     QString current_page_key_;
     QString previous_page_key_;

@@ -16,7 +16,7 @@ constexpr int MIN_WIDTH = 238;
 constexpr int MAX_WIDTH = 292;
 constexpr int SECTION_GAP = 3;
 
-// Sizes and weights only: the colours come from the theme sheets.
+// Sizes, weights and the shape of the focus frame: the colours come from the theme sheets.
 const char* const SIDEBAR_STYLESHEET = R"(
 QLabel#SidebarSectionLabel {
     font-size: 12px;
@@ -56,6 +56,11 @@ QPushButton#SidebarButton[special="true"] {
 QPushButton#SidebarButton[special="true"][active="true"] {
     font-weight: 950;
     border-width: 2px;
+}
+QPushButton#SidebarButton:focus {
+    outline-style: solid;
+    outline-width: 2px;
+    outline-radius: 8px;
 }
 )";
 

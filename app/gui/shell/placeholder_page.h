@@ -6,7 +6,7 @@ class QLabel;
 
 namespace vq {
 
-// A page that shows only its title, standing in for a page that is not built yet.
+// A page that shows only its title.
 class PlaceholderPage : public PageWidget {
     Q_OBJECT
 

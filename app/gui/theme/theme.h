@@ -6,8 +6,8 @@
 // so every page follows a change at once.
 namespace vq {
 
-extern const char DARK_STYLESHEET[];
-extern const char LIGHT_STYLESHEET[];
+extern const char* const DARK_STYLESHEET;
+extern const char* const LIGHT_STYLESHEET;
 
 // LIGHT_STYLESHEET for exactly "light", DARK_STYLESHEET for anything else. The images the sheets
 // refer to (":/theme_images/...") are available once this has been called.

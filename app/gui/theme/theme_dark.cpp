@@ -1,84 +1,121 @@
 #include "app/gui/theme/theme.h"
+#include "app/gui/theme/theme_sheet.h"
 
 namespace vq {
 
-// Class rules first, then object names; a later rule of the same weight wins.
-const char DARK_STYLESHEET[] = R"(
-QMainWindow {
-    background-color: #1b1b1b;
-}
-QWidget {
-    background-color: #1b1b1b;
-    color: #f3f2f1;
-    font-size: 13px;
-}
-QLabel {
-    background: transparent;
-}
-QStatusBar {
-    background-color: #252525;
-    color: #f3f2f1;
-    border-top: 1px solid #3a3a3a;
+namespace {
+
+constexpr ThemePalette DARK_PALETTE{
+    .images = "dark",
+    .window = "#1b1b1b",
+    .text = "#f3f2f1",
+    .field_text = "#f3f2f1",
+    .strong_text = "#ffffff",
+    .secondary_text = "#c8c8c8",
+    .accent_text = "#8bdfff",
+    .panel = "#252525",
+    .raised = "#2b2b2b",
+    .list = "#202020",
+    .alternate_row = "#252525",
+    .list_hover = "#333333",
+    .well = "#202020",
+    .border = "#3a3a3a",
+    .input_border = "#555555",
+    .highlight = "#60cdff",
+    .menu_border = "#3a3a3a",
+    .popup_border = "#60cdff",
+    .card_border = "#3a3a3a",
+    .button = "#0f6cbd",
+    .button_hover = "#115ea3",
+    .button_hover_border = "#60cdff",
+    .focus_ring = "#60cdff",
+    .button_focus_ring = "#ffffff",
+    .sidebar_focus_ring = "#ffffff",
+    .on_accent = "#ffffff",
+    .selection = "#0f6cbd",
+    .selection_text = "#ffffff",
+    .header = "#333333",
+    .header_text = "#ffffff",
+    .tab_pane = "#1b1b1b",
+    .tab_border = "#3a3a3a",
+    .tab = "#2b2b2b",
+    .tab_text = "#d1d1d1",
+    .tab_hover = "#333333",
+    .tab_hover_text = "#ffffff",
+    .tab_selected = "#f3f2f1",
+    .tab_selected_text = "#111111",
+    .sidebar = "#252525",
+    .sidebar_border = "#3a3a3a",
+    .sidebar_accent = "#60cdff",
+    .sidebar_button = "#2b2b2b",
+    .sidebar_button_text = "#f3f2f1",
+    .sidebar_button_border = "#3a3a3a",
+    .sidebar_button_edge = "#171717",
+    .sidebar_hover = "#333333",
+    .sidebar_hover_border = "#60cdff",
+    .sidebar_hover_edge = "#0f6cbd",
+    .sidebar_pressed = "#202020",
+    .sidebar_pressed_border = "#444444",
+    .sidebar_pressed_top = "#111111",
+    .sidebar_pressed_edge = "#60cdff",
+    .sidebar_active = "#0f6cbd",
+    .sidebar_active_border = "#60cdff",
+    .sidebar_active_edge = "#093f70",
+    .sidebar_active_hover = "#115ea3",
+    .sidebar_active_pressed = "#0f548c",
+    .sidebar_disabled = "#2f3d4a",
+    .sidebar_disabled_text = "#cfe0ef",
+    .sidebar_disabled_border = "#607a94",
+    .sidebar_disabled_edge = "#1f2a34",
+    .playback_text = "#f3f2f1",
+    .playback_hover = "#2f3d4a",
+    .playback_hover_border = "#607a94",
+    .playback_pressed = "#20303d",
+    .playback_pressed_border = "#8bdfff",
+    .playback_disabled_text = "#9fb4c8",
+    .progress_text = "#ffffff",
+    .progress_border = "#555555",
+    .progress_chunk = "#0f6cbd",
+    .action_card_hover = "#2b2b2b",
+    .hero_subtitle = "#d1d1d1",
+};
+
+constexpr ThemeOwnRules DARK_OWN_RULES{
+    .base = R"(QStatusBar {
+    background-color: $panel;
+    color: $text;
+    border-top: 1px solid $border;
 }
 QStatusBar QLabel {
-    color: #f3f2f1;
-}
-QToolTip {
-    background-color: #2b2b2b;
-    color: #f3f2f1;
-    border: 1px solid #60cdff;
-    padding: 8px;
-    font-size: 13px;
-}
-
-QTabWidget::pane {
-    background-color: #1b1b1b;
-    border: 1px solid #3a3a3a;
-    border-radius: 8px;
-    top: -1px;
+    color: $text;
 }
 QTabBar {
     background: transparent;
 }
-QTabBar::tab {
-    background-color: #2b2b2b;
-    color: #d1d1d1;
-    border: 1px solid #3a3a3a;
+)",
+    .tabs = R"(QTabBar::tab {
     border-bottom: none;
-    border-top-left-radius: 6px;
-    border-top-right-radius: 6px;
-    padding: 8px 16px;
-    margin-right: 3px;
-    font-weight: 700;
-}
-QTabBar::tab:hover {
-    background-color: #333333;
-    color: #ffffff;
-}
-QTabBar::tab:selected {
-    background-color: #f3f2f1;
-    color: #111111;
 }
 QTabBar::tab:!selected {
     margin-top: 3px;
 }
 QTabBar::tab:disabled {
-    background-color: #252525;
+    background-color: $panel;
     color: #7d7d7d;
 }
 
 QScrollArea, QAbstractScrollArea {
-    background-color: #1b1b1b;
+    background-color: $window;
     border: none;
 }
 QScrollBar:vertical {
-    background-color: #202020;
+    background-color: $well;
     width: 14px;
     margin: 14px 0px 14px 0px;
     border: none;
 }
 QScrollBar:horizontal {
-    background-color: #202020;
+    background-color: $well;
     height: 14px;
     margin: 0px 14px 0px 14px;
     border: none;
@@ -96,16 +133,16 @@ QScrollBar::handle:horizontal {
     margin: 2px;
 }
 QScrollBar::handle:vertical:hover, QScrollBar::handle:horizontal:hover {
-    background-color: #0f6cbd;
+    background-color: $button;
 }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {
-    background-color: #252525;
+    background-color: $panel;
     height: 14px;
     border: none;
     subcontrol-origin: margin;
 }
 QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal {
-    background-color: #252525;
+    background-color: $panel;
     width: 14px;
     border: none;
     subcontrol-origin: margin;
@@ -126,71 +163,22 @@ QScrollBar::add-page, QScrollBar::sub-page {
     background: none;
 }
 QScrollBar::up-arrow:vertical {
-    image: url(:/theme_images/arrow-up-dark.png);
+    image: url(:/theme_images/arrow-up-$images.png);
 }
 QScrollBar::down-arrow:vertical {
-    image: url(:/theme_images/arrow-down-dark.png);
+    image: url(:/theme_images/arrow-down-$images.png);
 }
 QScrollBar::left-arrow:horizontal {
-    image: url(:/theme_images/arrow-left-dark.png);
+    image: url(:/theme_images/arrow-left-$images.png);
 }
 QScrollBar::right-arrow:horizontal {
-    image: url(:/theme_images/arrow-right-dark.png);
+    image: url(:/theme_images/arrow-right-$images.png);
 }
 
-QListWidget {
-    background-color: #202020;
-    alternate-background-color: #252525;
-    color: #f3f2f1;
-    border: 1px solid #3a3a3a;
-    border-radius: 10px;
-    padding: 8px;
-    font-size: 15px;
-}
-QListWidget::item {
-    padding: 12px;
-    border-radius: 6px;
-}
-QListWidget::item:hover {
-    background-color: #333333;
-}
-QListWidget::item:selected {
-    background-color: #0f6cbd;
-    color: #ffffff;
-}
-
-QMenu {
-    background-color: #2b2b2b;
-    color: #f3f2f1;
-    border: 1px solid #3a3a3a;
-    border-radius: 8px;
-    padding: 6px;
-}
-QMenu::item {
-    background: transparent;
-    padding: 8px 24px;
-    border-radius: 5px;
-}
-QMenu::item:selected {
-    background-color: #0f6cbd;
-    color: #ffffff;
-}
-
-QPushButton, QToolButton {
-    background-color: #0f6cbd;
-    color: #ffffff;
-    border: 1px solid #0f6cbd;
-    border-radius: 6px;
-    padding: 8px 14px;
-    font-weight: 700;
-}
-QPushButton:hover, QToolButton:hover {
-    background-color: #115ea3;
-    border-color: #60cdff;
-}
-QPushButton:pressed, QToolButton:pressed {
+)",
+    .buttons = R"(QPushButton:pressed, QToolButton:pressed {
     background-color: #0f548c;
-    border-color: #8bdfff;
+    border-color: $accent_text;
 }
 QPushButton:disabled, QToolButton:disabled,
 QPushButton:disabled:hover, QToolButton:disabled:hover,
@@ -200,48 +188,28 @@ QPushButton:disabled:pressed, QToolButton:disabled:pressed {
     border-color: #607a94;
 }
 
-QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
-    background-color: #202020;
-    color: #f3f2f1;
-    border: 1px solid #555555;
-    border-radius: 6px;
-    padding: 8px;
-    selection-background-color: #0f6cbd;
-    selection-color: #ffffff;
-}
-QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus {
-    border-color: #60cdff;
+)",
+    .fields = R"(QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
+    selection-background-color: $selection;
+    selection-color: $selection_text;
 }
 QComboBox::drop-down {
     subcontrol-origin: padding;
     subcontrol-position: top right;
     width: 28px;
-    background-color: #2b2b2b;
-    border-left: 1px solid #555555;
+    background-color: $raised;
+    border-left: 1px solid $input_border;
     border-top-right-radius: 6px;
     border-bottom-right-radius: 6px;
 }
 QComboBox::drop-down:hover {
     background-color: #333333;
 }
-QComboBox::down-arrow {
-    image: url(:/theme_images/arrow-down-dark.png);
-}
-QComboBox::down-arrow:disabled {
-    image: url(:/theme_images/arrow-down-dark-disabled.png);
-}
-QComboBox QAbstractItemView {
-    background-color: #2b2b2b;
-    color: #f3f2f1;
-    border: 1px solid #60cdff;
-    selection-background-color: #0f6cbd;
-    selection-color: #ffffff;
-}
 QSpinBox::up-button, QSpinBox::down-button {
     subcontrol-origin: border;
     width: 28px;
-    background-color: #2b2b2b;
-    border-left: 1px solid #555555;
+    background-color: $raised;
+    border-left: 1px solid $input_border;
 }
 QSpinBox::up-button {
     subcontrol-position: top right;
@@ -254,309 +222,93 @@ QSpinBox::down-button {
 QSpinBox::up-button:hover, QSpinBox::down-button:hover {
     background-color: #333333;
 }
-QSpinBox::up-arrow {
-    image: url(:/theme_images/arrow-up-dark.png);
-}
-QSpinBox::down-arrow {
-    image: url(:/theme_images/arrow-down-dark.png);
-}
-/* "off": the value is at that end of its range. */
-QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off {
-    image: url(:/theme_images/arrow-up-dark-disabled.png);
-}
-QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off {
-    image: url(:/theme_images/arrow-down-dark-disabled.png);
-}
-
-QCheckBox {
+)",
+    .check_box = R"(QCheckBox {
     background: transparent;
-    color: #f3f2f1;
-    spacing: 8px;
 }
 QCheckBox::indicator, QTableView::indicator {
     width: 14px;
     height: 14px;
-    border: 1px solid #8bdfff;
+    border: 1px solid $accent_text;
     border-radius: 3px;
-    background-color: #252525;
+    background-color: $panel;
 }
 QCheckBox::indicator:hover, QTableView::indicator:hover {
-    border-color: #60cdff;
+    border-color: $highlight;
 }
 QCheckBox::indicator:checked, QTableView::indicator:checked {
-    background-color: #0f6cbd;
-    image: url(:/theme_images/check-tick-dark.png);
+    background-color: $button;
+    image: url(:/theme_images/check-tick-$images.png);
 }
 QCheckBox::indicator:indeterminate, QTableView::indicator:indeterminate {
-    background-color: #115ea3;
-    image: url(:/theme_images/check-partial-dark.png);
+    background-color: $button_hover;
+    image: url(:/theme_images/check-partial-$images.png);
 }
 
-QTableView {
-    background-color: #202020;
-    alternate-background-color: #252525;
-    color: #f3f2f1;
-    gridline-color: #3a3a3a;
-    border: 1px solid #3a3a3a;
-    selection-background-color: #0f6cbd;
-    selection-color: #ffffff;
+)",
+    .tables = R"(QTableView {
+    color: $field_text;
+    selection-background-color: $selection;
+    selection-color: $selection_text;
 }
 QHeaderView {
-    background-color: #333333;
+    background-color: $header;
 }
 QHeaderView::section {
-    background-color: #333333;
-    color: #ffffff;
-    padding: 8px;
-    font-weight: 700;
-    border: none;
-    border-right: 1px solid #3a3a3a;
+    border-right: 1px solid $border;
 }
 QTableCornerButton::section {
-    background-color: #333333;
+    background-color: $header;
     border: none;
 }
-QProgressBar {
-    background-color: #202020;
-    color: #ffffff;
-    border: 1px solid #555555;
-    border-radius: 6px;
-    text-align: center;
-}
-QProgressBar::chunk {
-    background-color: #0f6cbd;
-    border-radius: 5px;
-}
-
-QLabel#PageTitle {
-    color: #ffffff;
-    font-size: 26px;
-    font-weight: 800;
-    padding-top: 8px;
-    padding-bottom: 8px;
-}
-QLabel#MetricTitle {
-    color: #8bdfff;
-    font-size: 14px;
-    font-weight: 700;
-}
-QLabel#MetricSubtitle {
-    color: #c8c8c8;
-    font-size: 12px;
-}
-QLabel#FirstRunSetupBanner {
+)",
+    .labels = R"(QLabel#FirstRunSetupBanner {
     background-color: #10324f;
-    color: #ffffff;
-    border: 1px solid #60cdff;
+    color: $strong_text;
+    border: 1px solid $highlight;
     border-radius: 8px;
     padding: 10px 12px;
     font-weight: 700;
 }
 QLabel#SettingsInfoText {
-    color: #c8c8c8;
+    color: $secondary_text;
     font-size: 12px;
 }
 
-QFrame#ModernSidebar {
-    background-color: #252525;
-    border: 1px solid #3a3a3a;
-    border-radius: 18px;
-}
-QLabel#SidebarSectionLabel {
-    color: #60cdff;
-}
-QFrame#SidebarSectionLine, QFrame#SidebarBottomSeparator {
-    background-color: #60cdff;
-    border: none;
-}
-QPushButton#SidebarButton {
-    background-color: #2b2b2b;
-    color: #f3f2f1;
-    border: 1px solid #3a3a3a;
-    border-bottom: 2px solid #171717;
-}
-QPushButton#SidebarButton:hover {
-    background-color: #333333;
-    border-color: #60cdff;
-    border-bottom: 2px solid #0f6cbd;
-}
-QPushButton#SidebarButton:pressed {
-    background-color: #202020;
-    border-color: #444444;
-    border-top: 2px solid #111111;
-    border-bottom: 1px solid #60cdff;
-}
-QPushButton#SidebarButton[active="true"] {
-    background-color: #0f6cbd;
-    color: #ffffff;
-    border-color: #60cdff;
-    border-bottom: 2px solid #093f70;
-}
-QPushButton#SidebarButton[active="true"]:hover {
-    background-color: #115ea3;
-    border-color: #8bdfff;
-    border-bottom: 2px solid #093f70;
+)",
+    .sidebar = R"(QPushButton#SidebarButton[active="true"]:hover {
+    border-color: $accent_text;
+    border-bottom: 2px solid $sidebar_active_edge;
 }
 QPushButton#SidebarButton[active="true"]:pressed {
-    background-color: #0f548c;
-    border-color: #8bdfff;
-    border-bottom: 2px solid #093f70;
+    border-color: $accent_text;
+    border-bottom: 2px solid $sidebar_active_edge;
 }
-QPushButton#SidebarButton:disabled {
-    background-color: #2f3d4a;
-    color: #cfe0ef;
-    border-color: #607a94;
-    border-bottom: 2px solid #1f2a34;
-}
-
-QPushButton#PlaybackControlButton, QToolButton#PlaybackControlButton {
-    background: transparent;
-    color: #f3f2f1;
-    border: 1px solid transparent;
-    border-radius: 7px;
-    padding: 2px;
-    font-size: 20px;
-    font-weight: 900;
-}
-QPushButton#PlaybackControlButton:hover, QToolButton#PlaybackControlButton:hover {
-    background-color: #2f3d4a;
-    border-color: #607a94;
-}
-QPushButton#PlaybackControlButton:pressed, QToolButton#PlaybackControlButton:pressed {
-    background-color: #20303d;
-    border-color: #8bdfff;
-}
-QPushButton#PlaybackControlButton:disabled, QToolButton#PlaybackControlButton:disabled {
-    background: transparent;
-    color: #9fb4c8;
-    border-color: transparent;
-}
-
-QWidget#DashboardContent {
-    background-color: #1b1b1b;
-}
-QFrame#DashboardHero {
-    background-color: #252525;
-    border: 1px solid #3a3a3a;
-    border-radius: 18px;
-    margin-bottom: 2px;
-}
-QWidget#DashboardHeroTextPanel, QWidget#DashboardHeroRightPanel {
-    background: transparent;
-}
-QLabel#DashboardHeroEyebrow {
-    color: #8bdfff;
-    font-size: 13px;
-    font-weight: 800;
-    letter-spacing: 1px;
-    text-transform: uppercase;
-}
-QLabel#DashboardHeroTitle {
-    color: #ffffff;
-    font-size: 32px;
-    font-weight: 950;
-}
-QLabel#DashboardHeroSubtitle {
-    color: #d1d1d1;
-    font-size: 15px;
-    line-height: 1.4;
-}
-QLabel#DashboardHeroLogo {
-    background: transparent;
-}
-QLabel#DashboardSectionTitle {
-    color: #ffffff;
-    font-size: 20px;
-    font-weight: 900;
-    padding-top: 8px;
-    padding-bottom: 8px;
-}
-QFrame#DashboardActionCard {
-    background-color: #252525;
-    border: 1px solid #3a3a3a;
-    border-radius: 14px;
-    padding: 4px;
-}
-QFrame#DashboardActionCard:hover {
-    background-color: #2b2b2b;
-    border-color: #60cdff;
-}
-QLabel#DashboardActionIcon {
-    font-size: 22px;
-}
-QLabel#DashboardActionTitle {
-    color: #ffffff;
-    font-size: 14px;
-    font-weight: 900;
-}
-QLabel#DashboardActionSubtitle {
-    color: #c8c8c8;
-    font-size: 12px;
-}
-QPushButton#DashboardActionButton, QPushButton#DashboardRefreshButton {
-    border-radius: 8px;
-    padding: 7px 12px;
-    font-weight: 800;
-}
-QPushButton#DashboardActionButton:hover, QPushButton#DashboardRefreshButton:hover {
-    background-color: #115ea3;
-    border-color: #60cdff;
+)",
+    .dashboard =
+        R"(QPushButton#DashboardActionButton:hover, QPushButton#DashboardRefreshButton:hover {
+    background-color: $button_hover;
+    border-color: $highlight;
 }
 QPushButton#DashboardActionButton:disabled, QPushButton#DashboardRefreshButton:disabled {
     background-color: #3a4857;
     color: #d9e8f5;
     border-color: #607a94;
 }
-QFrame#DashboardCockpitCard {
-    background-color: #252525;
-    border: 1px solid #3a3a3a;
-    border-radius: 14px;
-    padding: 4px;
-}
 QLabel#DashboardCockpitCardTitle {
-    color: #8bdfff;
-    font-size: 15px;
-    font-weight: 950;
     padding-bottom: 4px;
 }
 QLabel#DashboardCockpitCardPrimary {
-    color: #ffffff;
     font-weight: 900;
 }
-QLabel#DashboardCockpitCardSubtitle {
-    color: #c8c8c8;
-}
-QWidget#DashboardCockpitCardDetails {
-    background: transparent;
-}
-QLabel#DashboardCardDetailLabel {
-    color: #c8c8c8;
-}
-QLabel#DashboardCardDetailValue {
-    color: #ffffff;
-    font-weight: 900;
-}
-QProgressBar#DashboardCockpitProgress {
-    background-color: #202020;
-    color: #ffffff;
-    border: 1px solid #555555;
-    border-radius: 6px;
-    max-height: 12px;
-    min-height: 12px;
-    text-align: center;
-}
-QProgressBar#DashboardCockpitProgress::chunk {
-    background-color: #0f6cbd;
-    border-radius: 5px;
-}
-QWidget#DashboardArtistTicker {
-    background-color: #202020;
-    color: #8bdfff;
-    border: 1px solid #60cdff;
-    border-radius: 10px;
-    font-size: 13px;
-    font-weight: 850;
-}
-)";
+)",
+};
+
+constexpr ThemeSheet DARK_THEME{DARK_PALETTE, DARK_OWN_RULES};
+constexpr auto DARK_TEXT = render_stylesheet<DARK_THEME>();
+
+} // namespace
+
+const char* const DARK_STYLESHEET = DARK_TEXT.data();
 
 } // namespace vq
