@@ -47,6 +47,17 @@ struct StatementUse {
 
 } // namespace
 
+SqliteError::SqliteError(int result_code, const QString& message)
+    : Error(sqlite_error_kind(result_code), message), result_code_(result_code) {}
+
+bool is_database_locked(const std::exception& error) {
+    const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+    if (!sqlite)
+        return false;
+    const int primary = sqlite->result_code() & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 const char* sqlite_error_kind(int code) {
     switch (code & 0xFF) {
     case SQLITE_CONSTRAINT:
@@ -97,7 +108,7 @@ Connection::Connection(const QString& path) : path_(path) {
                                     : QStringLiteral("unable to open database file");
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw Error(sqlite_error_kind(rc), message);
+        throw SqliteError(rc, message);
     }
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
@@ -119,7 +130,7 @@ Connection::~Connection() {
 }
 
 void Connection::fail(int code) const {
-    throw Error(sqlite_error_kind(code), QString::fromUtf8(sqlite3_errmsg(db_)));
+    throw SqliteError(code, QString::fromUtf8(sqlite3_errmsg(db_)));
 }
 
 void Connection::exec_script(const QString& sql) {
@@ -130,7 +141,7 @@ void Connection::exec_script(const QString& sql) {
         const QString reason =
             message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_free(message);
-        throw Error(sqlite_error_kind(rc), reason);
+        throw SqliteError(rc, reason);
     }
 }
 
@@ -214,7 +225,8 @@ int Connection::step_to_end(sqlite3_stmt* stmt) {
     return sqlite3_changes(db_);
 }
 
-SqlRows Connection::query(const QString& sql, const SqlParams& params) {
+void Connection::for_each_row(const QString& sql, const SqlParams& params,
+                              const std::function<void(const SqlRow&)>& on_row) {
     const PreparedStatement& prepared = prepare_cached(sql);
     sqlite3_stmt* stmt = prepared.stmt;
     StatementUse use{stmt, bound_bytes_};
@@ -223,7 +235,6 @@ SqlRows Connection::query(const QString& sql, const SqlParams& params) {
     auto names = std::make_shared<QStringList>();
     for (int i = 0; i < columns; ++i)
         names->append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
-    SqlRows rows;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -234,8 +245,13 @@ SqlRows Connection::query(const QString& sql, const SqlParams& params) {
         values.reserve(columns);
         for (int i = 0; i < columns; ++i)
             values.append(column_value(stmt, i));
-        rows.emplace_back(names, std::move(values));
+        on_row(SqlRow(names, std::move(values)));
     }
+}
+
+SqlRows Connection::query(const QString& sql, const SqlParams& params) {
+    SqlRows rows;
+    for_each_row(sql, params, [&rows](const SqlRow& row) { rows.push_back(row); });
     return rows;
 }
 
