@@ -83,19 +83,6 @@ void walk_library(const QString& root, const std::stop_token& stop, OnEntry&& on
     }
 }
 
-std::optional<OrganizedLibraryFile> record_from_status(const QString& root, const QString& relative,
-                                                       bool liked_lookup,
-                                                       const QSet<QString>& liked) {
-    const QString key = path_join(root, relative);
-    struct stat status {};
-    if (::stat(key.toUtf8().constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    const double modified = static_cast<double>(status.st_mtim.tv_sec) +
-                            static_cast<double>(status.st_mtim.tv_nsec) / 1e9;
-    return make_organized_library_file(key, relative, static_cast<qint64>(status.st_size), modified,
-                                       liked_lookup && liked.contains(key));
-}
-
 } // namespace
 
 std::vector<OrganizedLibraryFile>
@@ -119,7 +106,9 @@ OrganizedLibraryCatalog::scan_organized_library(const QString& organized_root,
     records.reserve(entries.size());
     for (const WalkEntry& entry : entries) {
         throw_if_stop_requested(stop, SCAN_STOPPED);
-        if (auto record = record_from_status(root, entry.relative_path, !liked.isEmpty(), liked))
+        const QString key = path_join(root, entry.relative_path);
+        if (auto record =
+                read_organized_library_file(key, entry.relative_path, liked.contains(key)))
             records.push_back(std::move(*record));
     }
     entries = {};

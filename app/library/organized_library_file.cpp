@@ -50,17 +50,20 @@ std::optional<QString> resolve_organized_root_from_settings(const Json& settings
     return normalize_file_path(text);
 }
 
-OrganizedLibraryFile make_organized_library_file(const QString& file_key,
-                                                 const QString& relative_path, qint64 size_bytes,
-                                                 double modified_timestamp, bool is_liked) {
+std::optional<OrganizedLibraryFile>
+read_organized_library_file(const QString& file_key, const QString& relative_path, bool is_liked) {
+    struct stat status {};
+    if (::stat(file_key.toUtf8().constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
     OrganizedLibraryFile record;
     record.filename = path_name(file_key);
     const qsizetype separator = relative_path.indexOf(u'/');
     if (separator > 0)
         record.artist_folder = relative_path.left(separator);
     record.extension = to_lower(path_suffix(record.filename));
-    record.size_bytes = size_bytes;
-    record.modified_timestamp = modified_timestamp;
+    record.size_bytes = static_cast<qint64>(status.st_size);
+    record.modified_timestamp = static_cast<double>(status.st_mtim.tv_sec) +
+                                static_cast<double>(status.st_mtim.tv_nsec) / 1e9;
     record.relative_path = relative_path;
     record.file_path = file_key;
     record.is_liked = is_liked;
@@ -73,20 +76,13 @@ build_organized_library_file_from_path(const QString& organized_root, const QStr
     const QString key = normalize_file_path(file_path);
     if (!is_supported_organized_path(key))
         return std::nullopt;
-    struct stat status {};
-    if (::stat(key.toUtf8().constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
     const QString root = normalize_file_path(organized_root);
     QString relative = path_name(key);
-    if (is_path_inside(key, root) && key != root) {
-        const QStringList parts = path_components(key).mid(path_components(root).size());
-        relative = parts.join(u'/');
-    }
-    const double modified = static_cast<double>(status.st_mtim.tv_sec) +
-                            static_cast<double>(status.st_mtim.tv_nsec) / 1e9;
-    OrganizedLibraryFile record = make_organized_library_file(
-        key, relative, static_cast<qint64>(status.st_size), modified, is_liked);
-    record.genres = genres;
+    if (key != root && is_path_inside(key, root))
+        relative = path_components(key).mid(path_components(root).size()).join(u'/');
+    auto record = read_organized_library_file(key, relative, is_liked);
+    if (record)
+        record->genres = genres;
     return record;
 }
 

@@ -57,10 +57,9 @@ std::optional<OrganizedLibraryFile>
 build_organized_library_file_from_path(const QString& organized_root, const QString& file_path,
                                        bool is_liked = false, const QStringList& genres = {});
 
-// The record of a file whose relative path below the root is already known and whose status
-// has been read (the scan's fast path).
-OrganizedLibraryFile make_organized_library_file(const QString& file_key,
-                                                 const QString& relative_path, qint64 size_bytes,
-                                                 double modified_timestamp, bool is_liked);
+// The record of a file whose key and path below the root are already known (the scan's way);
+// none when it is no regular file or its status cannot be read.
+std::optional<OrganizedLibraryFile>
+read_organized_library_file(const QString& file_key, const QString& relative_path, bool is_liked);
 
 } // namespace vq
