@@ -8,6 +8,7 @@
 #include "app/database/runtime_table_schema.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -58,9 +59,26 @@ QString qualifying_rows_condition(const CacheSource& source) {
            u" IS NOT NULL AND response_json IS NOT NULL"_s;
 }
 
+// Hands out one shared copy of each text, so the many tags that carry the same few names
+// ("rock", "pop") hold one buffer between them until they are stored.
+class TextPool {
+public:
+    QString shared(const QString& text) {
+        const auto found = texts_.constFind(text);
+        if (found != texts_.constEnd())
+            return *found;
+        texts_.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> texts_;
+};
+
 ExtractedGenreTags extract_tags(DatabaseManager& database, const CacheSource& source,
                                 const std::stop_token& stop) {
     ExtractedGenreTags extracted;
+    TextPool pool;
     database.session_scope([&](Session& session) {
         session.for_each_row(u"SELECT "_s + source.id_column + u", "_s + source.name_column +
                                  u", response_json"_s + qualifying_rows_condition(source),
