@@ -11,7 +11,6 @@
 #include "app/library/organized_library_genre_map.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
