@@ -1,11 +1,11 @@
 #include "app/database/database_manager.h"
 
-#include "app/database/app_data_root.h"
 #include "app/core/errors.h"
 #include "app/core/file_io.h"
 #include "app/core/path_text.h"
 #include "app/core/program_paths.h"
 #include "app/core/text_rules.h"
+#include "app/database/app_data_root.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -138,6 +138,12 @@ SqlRows Session::execute(const QString& sql, const SqlParams& params) {
 std::optional<SqlRow> Session::fetch_one(const QString& sql, const SqlParams& params) {
     before_statement(sql);
     return connection_.query_one(sql, params);
+}
+
+void Session::for_each_row(const QString& sql, const SqlParams& params,
+                           const std::function<void(const SqlRow&)>& on_row) {
+    before_statement(sql);
+    connection_.for_each_row(sql, params, on_row);
 }
 
 QVariant Session::scalar(const QString& sql, const SqlParams& params) {

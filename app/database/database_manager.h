@@ -60,6 +60,9 @@ public:
 
     SqlRows execute(const QString& sql, const SqlParams& params = {});
     std::optional<SqlRow> fetch_one(const QString& sql, const SqlParams& params = {});
+    // The rows one at a time (Connection::for_each_row).
+    void for_each_row(const QString& sql, const SqlParams& params,
+                      const std::function<void(const SqlRow&)>& on_row);
     // The first column of the first row, or a null QVariant.
     QVariant scalar(const QString& sql, const SqlParams& params = {});
     // Runs a writing or reading statement; returns the number of changed rows.

@@ -43,7 +43,7 @@ bool folder_disk_is_full(const QString& folder) {
                                                   "database in '%1' (%2)")
                                        .arg(folder, message));
     }
-    throw Error(sqlite_error_kind(code), message);
+    throw SqliteError(code, message);
 }
 
 QVariant column_value(sqlite3_stmt* stmt, int i) {
@@ -76,6 +76,17 @@ struct StatementUse {
 };
 
 } // namespace
+
+SqliteError::SqliteError(int result_code, const QString& message)
+    : Error(sqlite_error_kind(result_code), message), result_code_(result_code) {}
+
+bool is_database_locked(const std::exception& error) {
+    const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+    if (!sqlite)
+        return false;
+    const int primary = sqlite->result_code() & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
 const char* sqlite_error_kind(int code) {
     switch (code & 0xFF) {
@@ -244,7 +255,8 @@ int Connection::step_to_end(sqlite3_stmt* stmt) {
     return sqlite3_changes(db_);
 }
 
-SqlRows Connection::query(const QString& sql, const SqlParams& params) {
+void Connection::for_each_row(const QString& sql, const SqlParams& params,
+                              const std::function<void(const SqlRow&)>& on_row) {
     const PreparedStatement& prepared = prepare_cached(sql);
     sqlite3_stmt* stmt = prepared.stmt;
     StatementUse use{stmt, bound_bytes_};
@@ -253,7 +265,6 @@ SqlRows Connection::query(const QString& sql, const SqlParams& params) {
     auto names = std::make_shared<QStringList>();
     for (int i = 0; i < columns; ++i)
         names->append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
-    SqlRows rows;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -264,8 +275,13 @@ SqlRows Connection::query(const QString& sql, const SqlParams& params) {
         values.reserve(columns);
         for (int i = 0; i < columns; ++i)
             values.append(column_value(stmt, i));
-        rows.emplace_back(names, std::move(values));
+        on_row(SqlRow(names, std::move(values)));
     }
+}
+
+SqlRows Connection::query(const QString& sql, const SqlParams& params) {
+    SqlRows rows;
+    for_each_row(sql, params, [&rows](const SqlRow& row) { rows.push_back(row); });
     return rows;
 }
 

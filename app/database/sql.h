@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/core/errors.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +20,20 @@ struct sqlite3_stmt;
 namespace vq {
 
 using SqlParams = QVariantMap;
+
+// An SQLite failure: its kind from the result code (OperationalError, IntegrityError, ...) and
+// the code itself, so that callers can tell a locked database from other failures.
+class SqliteError final : public Error {
+public:
+    SqliteError(int result_code, const QString& message);
+    int result_code() const noexcept { return result_code_; }
+
+private:
+    int result_code_;
+};
+
+// True for an SQLite failure because another connection holds the lock ("database is locked").
+bool is_database_locked(const std::exception& error);
 
 class SqlRow {
 public:
@@ -56,6 +73,10 @@ public:
     // statements whose parameter order is known); returns the number of rows changed.
     int execute_positional(const QString& sql, const QVariantList& values);
     std::optional<SqlRow> query_one(const QString& sql, const SqlParams& params = {});
+    // Hands the rows to `on_row` one at a time as SQLite steps through them, so a large result
+    // is never held at once. `on_row` must not run this same statement text again.
+    void for_each_row(const QString& sql, const SqlParams& params,
+                      const std::function<void(const SqlRow&)>& on_row);
     qint64 last_insert_rowid() const;
     bool in_transaction() const;
 
