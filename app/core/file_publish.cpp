@@ -10,18 +10,24 @@
 
 namespace vq {
 
-void rename_no_replace(const QString& from, const QString& to) {
+int try_rename_no_replace(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
         0)
-        return;
+        return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        throw os_error(errno, to);
+        return errno;
     // A link is never made over an existing name either.
     if (::link(source.constData(), target.constData()) != 0)
-        throw os_error(errno, to);
+        return errno;
     ::unlink(source.constData());
+    return 0;
+}
+
+void rename_no_replace(const QString& from, const QString& to) {
+    if (const int error = try_rename_no_replace(from, to))
+        throw os_error(error, to);
 }
 
 void sync_folder(const QString& folder) {

@@ -130,9 +130,16 @@ QString StagedCopy::read_back_digest() const {
 }
 
 void StagedCopy::publish() {
-    rename_no_replace(temporary_path_, final_path_);
+    if (const int error = try_publish_as(final_path_))
+        throw os_error(error, final_path_);
+}
+
+int StagedCopy::try_publish_as(const QString& final_path) {
+    if (const int error = try_rename_no_replace(temporary_path_, final_path))
+        return error;
     published_ = true;
-    sync_folder(path_parent(final_path_));
+    sync_folder(path_parent(final_path));
+    return 0;
 }
 
 void remove_abandoned_staged_copies(const QString& folder) {

@@ -30,6 +30,8 @@ public:
     // Gives the copy its final name unless that name is taken (FileExistsError), then syncs
     // the folder.
     void publish();
+    // The same under another name in the same folder; 0 or the errno value (EEXIST when taken).
+    int try_publish_as(const QString& final_path);
 
 private:
     QString final_path_;

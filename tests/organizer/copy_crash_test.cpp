@@ -1,6 +1,7 @@
 #include "app/database/database_manager.h"
 #include "app/organizer/copy_executor.h"
 #include "app/organizer/manual_copy_planner.h"
+#include "app/organizer/source_archive.h"
 #include "app/source/hash_service.h"
 #include "app/source/manual_corrections_service.h"
 #include "app/source/scan_ingest_service.h"
@@ -14,18 +15,22 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 using namespace vq;
 
 namespace {
 
 const char* const CHILD_JOB = "VQ_COPY_CRASH_JOB";
+const char* const CHILD_ARCHIVE = "VQ_ARCHIVE_CRASH_ROOT";
 
-// Starts this test program as a child that executes `job_id`; kills it after `kill_after_ms`
-// (never, when negative). Returns how long it ran.
-qint64 run_child(const QString& job_id, int kill_after_ms) {
+// Starts this test program as a child that executes `job_id` (or, with `archive_root`, archives
+// into it); kills it after `kill_after_ms` (never, when negative). Returns how long it ran.
+qint64 run_child(const QString& job_id, int kill_after_ms, const QString& archive_root = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(CHILD_JOB, job_id);
+    if (!archive_root.isEmpty())
+        environment.insert(CHILD_ARCHIVE, archive_root);
     QProcess child;
     child.setProcessEnvironment(environment);
     QElapsedTimer clock;
@@ -49,7 +54,11 @@ TEST(CopyCrashChild, ExecutesTheJob) {
     if (job_id.isEmpty())
         GTEST_SKIP() << "runs only as the child of the crash test";
     DatabaseManager database(QStringLiteral(VQ_PROGRAM_DIR));
-    execute_planned_copy_actions(database, job_id);
+    const QString archive_root = qEnvironmentVariable(CHILD_ARCHIVE);
+    if (archive_root.isEmpty())
+        execute_planned_copy_actions(database, job_id);
+    else
+        archive_verified_source_candidates(database, archive_root, {});
 }
 
 class CopyCrashTest : public ::testing::Test {
@@ -126,4 +135,44 @@ TEST_F(CopyCrashTest, KilledAtAnyMomentTheNextRunLeavesOnlyProvenCopies) {
         if (HasFatalFailure())
             return;
     }
+}
+
+// Killed while it archives (into another file system where a tmpfs can be mounted), then run
+// again: every source is at its path or proven in the archive, and the database is sound.
+TEST_F(CopyCrashTest, KilledArchiveRunNeverLosesASource) {
+    const QString archive = env_.work() + QStringLiteral("/archive");
+    QDir().mkpath(archive);
+    const bool other_file_system =
+        ::mount("tmpfs", QFile::encodeName(archive).constData(), "tmpfs", 0, "size=64m") == 0;
+    const int files = 12;
+    execute_planned_copy_actions(db_, plan_trial(0, files));
+    const qint64 whole = run_child(QStringLiteral("-"), -1, archive);
+    for (int trial = 1; trial <= 25; ++trial) {
+        SCOPED_TRACE(trial);
+        execute_planned_copy_actions(db_, plan_trial(trial, files));
+        run_child(QStringLiteral("-"), QRandomGenerator::global()->bounded(int(whole) + 1),
+                  archive);
+        archive_verified_source_candidates(db_, archive, {});
+        QSet<QString> archived;
+        QDirIterator it(archive, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            EXPECT_FALSE(QFileInfo(path).fileName().startsWith(".vq-copy-")) << path.toStdString();
+            archived.insert(HashService::hash_file(path));
+        }
+        for (const SqlRow& row : db_.session_scope(
+                 [](Session& s) { return s.execute("SELECT file_path, file_hash FROM files"); })) {
+            const QString path = row.at(0).toString();
+            const bool at_source = QFileInfo::exists(path);
+            EXPECT_TRUE(at_source || archived.contains(row.at(1).toString())) << path.toStdString();
+        }
+        EXPECT_EQ(db_.session_scope([](Session& s) { return s.execute("PRAGMA integrity_check"); })
+                      .at(0)
+                      .at(0),
+                  "ok");
+        if (HasFailure())
+            break;
+    }
+    if (other_file_system)
+        ::umount2(QFile::encodeName(archive).constData(), MNT_DETACH);
 }

@@ -3,7 +3,11 @@
 #include "app/core/time_text.h"
 #include "app/core/uuid_text.h"
 #include "app/database/database_manager.h"
+#include "app/organizer/copy_executor.h"
+#include "app/organizer/manual_copy_planner.h"
 #include "app/source/hash_service.h"
+#include "app/source/manual_corrections_service.h"
+#include "app/source/scan_ingest_service.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +94,24 @@ QVariantMap indexed_file(DatabaseManager& database, const QString& file_path) {
     });
     EXPECT_TRUE(row) << "not indexed: " << file_path.toStdString();
     return row ? row->to_map() : QVariantMap();
+}
+
+QString copy_into_library(DatabaseManager& database, const QString& source_root,
+                          const QString& library_root,
+                          const std::vector<std::tuple<QString, QString, QString>>& files) {
+    ScanIngestService(database).ingest_directory(source_root);
+    ManualCorrectionsService corrections(database);
+    for (const auto& [name, artist, title] : files)
+        EXPECT_TRUE(
+            corrections.save_manual_correction_for_path(source_root + u'/' + name, artist, title)
+                .success)
+            << name.toStdString();
+    ManualPlanRequest request;
+    request.organized_root = library_root;
+    request.max_files = int(files.size());
+    const QString job_id = plan_library_organizer_job(database, request).job_id;
+    execute_planned_copy_actions(database, job_id);
+    return job_id;
 }
 
 } // namespace vq::test

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantMap>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace vq {
 class DatabaseManager;
@@ -28,5 +30,16 @@ QString insert_verified_copy(DatabaseManager& database, const QString& job_id,
 
 // The `files` row at `file_path` as a map (id, file_path, filename, file_hash, ...).
 QVariantMap indexed_file(DatabaseManager& database, const QString& file_path);
+
+} // namespace vq::test
+
+namespace vq::test {
+
+// Indexes `source_root` with the real ingest, saves a verified correction (artist, title) for
+// each given file below it, then plans and executes one copy job into `library_root`. Returns
+// the job id.
+QString copy_into_library(DatabaseManager& database, const QString& source_root,
+                          const QString& library_root,
+                          const std::vector<std::tuple<QString, QString, QString>>& files);
 
 } // namespace vq::test

@@ -1,0 +1,326 @@
+#include "app/organizer/source_archive.h"
+
+#include "app/core/errors.h"
+#include "app/core/file_io.h"
+#include "app/core/file_publish.h"
+#include "app/core/path_text.h"
+#include "app/core/text_rules.h"
+#include "app/core/time_text.h"
+#include "app/core/uuid_text.h"
+#include "app/database/database_manager.h"
+#include "app/database/runtime_table_schema.h"
+#include "app/organizer/copy_guard.h"
+#include "app/source/hash_service.h"
+#include "app/source/verified_file_copy.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vq {
+
+namespace {
+
+const QString SOURCE_GONE = QStringLiteral("Source file no longer exists.");
+const QString MOVED =
+    QStringLiteral("Source file moved to MIDI Archive after verified organized copy.");
+const QString SOURCE_CHANGED =
+    QStringLiteral("Source file changed after its verified copy was made. Nothing was moved.");
+const QString ARCHIVE_COPY_MISMATCH = QStringLiteral(
+    "Archive copy does not match the source's recorded digest. The source was left in place.");
+const int CANDIDATE_PAGE = 500;
+const QString SOURCE_ARCHIVE_TABLE = QStringLiteral("library_organizer_source_archive_actions");
+
+// Successful copies whose action has no ARCHIVED record, newest first.
+const QString UNARCHIVED_COPIES = QStringLiteral(
+    "SELECT id, file_id, source_path, source_hash, target_path, target_size_bytes, target_hash, "
+    "status, action_mode, executed_at FROM library_organizer_actions a "
+    "WHERE status IN ('COPIED', 'SOURCE_ARCHIVED') AND action_mode = 'COPY' AND NOT EXISTS ("
+    "SELECT 1 FROM library_organizer_source_archive_actions r WHERE r.organizer_action_id = a.id "
+    "AND r.status = 'ARCHIVED') ORDER BY executed_at DESC, updated_at DESC "
+    "LIMIT :limit OFFSET :offset");
+
+struct ArchiveRecord {
+    QString status;
+    QString message;
+    std::optional<QString> archive_path;
+};
+
+std::optional<qint64> regular_file_size(const QString& path) {
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return qint64(info.st_size);
+}
+
+bool overlaps(const QString& a, const QString& b) {
+    return is_path_inside(a, b) || is_path_inside(b, a);
+}
+
+QString record_insert_sql() {
+    return QStringLiteral(
+        "INSERT INTO library_organizer_source_archive_actions (id, organizer_action_id, file_id, "
+        "source_path, archive_root, archive_path, status, message, created_at, updated_at, "
+        "archived_at) VALUES (:id, :action_id, :file_id, :source_path, :archive_root, "
+        ":archive_path, :status, :message, :now, :now, :archived_at)");
+}
+
+void insert_record(Session& session, const SourceArchiveCandidate& candidate,
+                   const QString& archive_root, const ArchiveRecord& record) {
+    const QString now = iso_utc_stamp(now_utc());
+    const bool archived = record.status == u"ARCHIVED";
+    session.run(record_insert_sql(),
+                {{QStringLiteral("id"), new_uuid()},
+                 {QStringLiteral("action_id"), candidate.organizer_action_id},
+                 {QStringLiteral("file_id"), candidate.file_id},
+                 {QStringLiteral("source_path"), candidate.source_path},
+                 {QStringLiteral("archive_root"), archive_root},
+                 {QStringLiteral("archive_path"),
+                  record.archive_path ? QVariant(*record.archive_path) : QVariant()},
+                 {QStringLiteral("status"), record.status},
+                 {QStringLiteral("message"), record.message},
+                 {QStringLiteral("now"), now},
+                 {QStringLiteral("archived_at"), archived ? QVariant(now) : QVariant()}});
+    if (!archived)
+        return;
+    session.run(
+        QStringLiteral("UPDATE library_organizer_actions SET status = 'SOURCE_ARCHIVED', "
+                       "updated_at = :now WHERE id = :id AND status = 'COPIED' AND "
+                       "action_mode = 'COPY'"),
+        {{QStringLiteral("now"), now}, {QStringLiteral("id"), candidate.organizer_action_id}});
+}
+
+QString relative_archive_path(const QString& source, const std::optional<QString>& source_root) {
+    if (source_root) {
+        const QString resolved_source = resolve_non_strict(source);
+        const QString resolved_root = resolve_non_strict(*source_root);
+        if (resolved_source != resolved_root && is_path_inside(resolved_source, resolved_root)) {
+            const QString prefix =
+                resolved_root.endsWith(u'/') ? resolved_root : resolved_root + u'/';
+            return resolved_source.mid(prefix.size());
+        }
+    }
+    return path_name(source);
+}
+
+// The n-th name tried for `path`: the path itself, then "stem (n).suffix".
+QString numbered(const QString& path, qint64 n) {
+    if (n == 0)
+        return path;
+    return path_join(path_parent(path),
+                     path_stem(path) + QStringLiteral(" (%1)").arg(n) + path_suffix(path));
+}
+
+// Tries free names in turn with `publish` (0 or an errno value) until one is taken and returns
+// it; none, with the errno value in `error`, when publishing fails otherwise than by EEXIST.
+template <class Publish>
+std::optional<QString> publish_under_free_name(const QString& wanted, Publish publish, int& error) {
+    for (qint64 n = 0;; ++n) {
+        const QString candidate = numbered(wanted, n);
+        error = publish(candidate);
+        if (error == 0)
+            return candidate;
+        if (error != EEXIST)
+            return std::nullopt;
+    }
+}
+
+class Archiver {
+public:
+    Archiver(DatabaseManager& database, QString archive_root, std::optional<QString> source_root)
+        : database_(database), archive_root_(std::move(archive_root)),
+          source_root_(std::move(source_root)) {}
+
+    // One candidate to its outcome, recorded.
+    QString archive(const SourceArchiveCandidate& candidate) {
+        if (!regular_file_size(candidate.source_path)) {
+            record(candidate, {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}});
+            return QStringLiteral("skipped");
+        }
+        const QString wanted =
+            path_join(archive_root_, relative_archive_path(candidate.source_path, source_root_));
+        try {
+            if (HashService::hash_file(candidate.source_path) != candidate.source_hash) {
+                record(candidate, {QStringLiteral("FAILED"), SOURCE_CHANGED, wanted});
+                return QStringLiteral("failed");
+            }
+            create_folders(path_parent(wanted));
+            move(candidate, wanted);
+            return QStringLiteral("archived");
+        } catch (const std::exception& e) {
+            record(candidate, {QStringLiteral("FAILED"), error_text(e), wanted});
+            return QStringLiteral("failed");
+        }
+    }
+
+private:
+    void record(const SourceArchiveCandidate& candidate, const ArchiveRecord& outcome) {
+        database_.session_scope(
+            [&](Session& session) { insert_record(session, candidate, archive_root_, outcome); });
+    }
+
+    // Within one file system a rename, recorded in the same unit of work: when the record
+    // fails, the file goes back.
+    void move(const SourceArchiveCandidate& candidate, const QString& wanted) {
+        std::optional<QString> moved_to;
+        int error = 0;
+        try {
+            database_.session_scope([&](Session& session) {
+                moved_to = publish_under_free_name(
+                    wanted,
+                    [&](const QString& path) {
+                        return try_rename_no_replace(candidate.source_path, path);
+                    },
+                    error);
+                if (!moved_to && error == EXDEV)
+                    return;
+                if (!moved_to)
+                    throw os_error(error, wanted);
+                insert_record(session, candidate, archive_root_,
+                              {QStringLiteral("ARCHIVED"), MOVED, *moved_to});
+            });
+        } catch (...) {
+            if (moved_to)
+                rename_no_replace(*moved_to, candidate.source_path);
+            throw;
+        }
+        if (!moved_to)
+            move_across_file_systems(candidate, wanted);
+    }
+
+    // Another file system: a proven copy in the archive first, recorded, and only then the
+    // source goes.
+    void move_across_file_systems(const SourceArchiveCandidate& candidate, const QString& wanted) {
+        remove_abandoned_staged_copies(path_parent(wanted));
+        StagedCopy copy(candidate.source_path, wanted);
+        if (copy.read_back_digest() != candidate.source_hash)
+            raise_error("ValueError", ARCHIVE_COPY_MISMATCH);
+        std::optional<QString> published;
+        int error = 0;
+        try {
+            database_.session_scope([&](Session& session) {
+                published = publish_under_free_name(
+                    wanted, [&](const QString& path) { return copy.try_publish_as(path); }, error);
+                if (!published)
+                    throw os_error(error, wanted);
+                insert_record(session, candidate, archive_root_,
+                              {QStringLiteral("ARCHIVED"), MOVED, *published});
+            });
+        } catch (...) {
+            if (published)
+                ::unlink(QFile::encodeName(*published).constData());
+            throw;
+        }
+        if (::unlink(QFile::encodeName(candidate.source_path).constData()) != 0)
+            std::fprintf(stderr, "Warning: archived %s but could not remove the source: %s\n",
+                         candidate.source_path.toUtf8().constData(),
+                         error_text(os_error(errno, candidate.source_path)).toUtf8().constData());
+    }
+
+    DatabaseManager& database_;
+    QString archive_root_;
+    std::optional<QString> source_root_;
+};
+
+std::optional<QString> given_folder(const std::optional<QString>& text) {
+    if (!text || strip(*text).isEmpty())
+        return std::nullopt;
+    return expand_user(strip(*text));
+}
+
+} // namespace
+
+QString checked_archive_root(const QString& archive_root,
+                             const ProtectedFolders& protected_folders) {
+    if (strip(archive_root).isEmpty())
+        raise_error("ValueError", QStringLiteral("archive_root must not be empty."));
+    const QString root = expand_user(strip(archive_root));
+    const QString resolved = resolve_non_strict(root);
+    for (const auto& folder : {protected_folders.source_root, protected_folders.organized_root}) {
+        const auto given = given_folder(folder);
+        if (given && overlaps(resolved, resolve_non_strict(*given)))
+            raise_error("ValueError",
+                        QStringLiteral("The MIDI Archive folder must not be, contain or lie inside "
+                                       "the source folder or the Organized Library folder: ") +
+                            root);
+    }
+    return root;
+}
+
+std::vector<SourceArchiveCandidate>
+get_verified_source_archive_candidates(DatabaseManager& database, int limit) {
+    ensure_runtime_table(database, SOURCE_ARCHIVE_TABLE);
+    std::vector<SourceArchiveCandidate> candidates;
+    for (int offset = 0; int(candidates.size()) < limit; offset += CANDIDATE_PAGE) {
+        const SqlRows rows = database.session_scope([&](Session& session) {
+            return session.execute(UNARCHIVED_COPIES, {{QStringLiteral("limit"), CANDIDATE_PAGE},
+                                                       {QStringLiteral("offset"), offset}});
+        });
+        for (const SqlRow& row : rows) {
+            const OrganizedCopyRecord copy = row_to_copy_record(row.to_map());
+            if (!copy.is_verified() || copy.source_path.isEmpty())
+                continue;
+            const auto size = regular_file_size(copy.source_path);
+            if (!size)
+                continue;
+            candidates.push_back({copy.action_id, copy.file_id, path_name(copy.source_path),
+                                  copy.source_path, true, size, copy.source_hash, copy.target_path,
+                                  copy.verification_status, copy.verification_message});
+            if (int(candidates.size()) == limit)
+                break;
+        }
+        if (int(rows.size()) < CANDIDATE_PAGE)
+            break;
+    }
+    return candidates;
+}
+
+SourceArchiveResult archive_verified_source_candidates(DatabaseManager& database,
+                                                       const QString& archive_root,
+                                                       const ProtectedFolders& protected_folders,
+                                                       int limit) {
+    const QString root = checked_archive_root(archive_root, protected_folders);
+    create_folders(root);
+    const std::vector<SourceArchiveCandidate> candidates =
+        get_verified_source_archive_candidates(database, limit);
+    SourceArchiveResult result{int(candidates.size()), 0, 0, 0, root};
+    Archiver archiver(database, root, given_folder(protected_folders.source_root));
+    for (const SourceArchiveCandidate& candidate : candidates) {
+        if (candidate.organizer_action_id.isEmpty() || candidate.source_path.isEmpty()) {
+            ++result.skipped_count;
+            continue;
+        }
+        const QString outcome = archiver.archive(candidate);
+        if (outcome == u"archived")
+            ++result.archived_count;
+        else if (outcome == u"skipped")
+            ++result.skipped_count;
+        else
+            ++result.failed_count;
+    }
+    return result;
+}
+
+std::optional<QVariantMap> find_archived_source_action_for_source_path(DatabaseManager& database,
+                                                                       const QString& source_path) {
+    const QString path = strip(source_path);
+    if (path.isEmpty())
+        return std::nullopt;
+    ensure_runtime_table(database, SOURCE_ARCHIVE_TABLE);
+    const auto row = database.session_scope([&](Session& session) {
+        return session.fetch_one(
+            QStringLiteral("SELECT source_path, archive_root, archive_path, status, message, "
+                           "archived_at FROM library_organizer_source_archive_actions WHERE "
+                           "status = 'ARCHIVED' AND source_path = :path ORDER BY archived_at "
+                           "DESC, updated_at DESC LIMIT 1"),
+            {{QStringLiteral("path"), path}});
+    });
+    if (!row)
+        return std::nullopt;
+    return row->to_map();
+}
+
+} // namespace vq

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+#include <vector>
+
+// Moving sources whose copy is verified out of the source folder into the MIDI Archive. Every
+// attempt is recorded; a source leaves only once its archive copy is in place and recorded.
+namespace vq {
+
+class DatabaseManager;
+
+struct SourceArchiveCandidate {
+    QString organizer_action_id;
+    QString file_id;
+    QString source_filename;
+    QString source_path;
+    bool source_exists = true;
+    std::optional<qint64> source_size_bytes;
+    QString source_hash;
+    QString target_path;
+    QString verification_status;
+    QString verification_message;
+};
+
+struct SourceArchiveResult {
+    int total_candidates = 0;
+    int archived_count = 0;
+    int skipped_count = 0;
+    int failed_count = 0;
+    QString archive_root;
+};
+
+// The folders an archive folder must keep clear of: equal to, inside or around any of them,
+// listing or deleting archive files would reach sources or copies. Empty entries are ignored.
+struct ProtectedFolders {
+    std::optional<QString> source_root;
+    std::optional<QString> organized_root;
+};
+
+// "~" expanded; ValueError for a blank text or a folder that overlaps a protected one.
+QString checked_archive_root(const QString& archive_root,
+                             const ProtectedFolders& protected_folders);
+
+// Verified copies whose source still exists and was not archived yet, newest first, at most
+// `limit` (read on past copies that do not qualify).
+std::vector<SourceArchiveCandidate>
+get_verified_source_archive_candidates(DatabaseManager& database, int limit = 1000);
+
+// The candidates' sources moved below `archive_root`, each keeping its place below the source
+// folder (`protected_folders.source_root`) when it lies inside it.
+SourceArchiveResult archive_verified_source_candidates(DatabaseManager& database,
+                                                       const QString& archive_root,
+                                                       const ProtectedFolders& protected_folders,
+                                                       int limit = 1000);
+
+// The newest ARCHIVED record of exactly this source path: source_path, archive_root,
+// archive_path, status, message, archived_at.
+std::optional<QVariantMap> find_archived_source_action_for_source_path(DatabaseManager& database,
+                                                                       const QString& source_path);
+
+} // namespace vq

@@ -1,0 +1,232 @@
+#include "app/core/errors.h"
+#include "app/database/database_manager.h"
+#include "app/organizer/archive_files.h"
+#include "app/organizer/source_archive.h"
+#include "app/source/hash_service.h"
+#include "support/core/organizer_fixture.h"
+#include "support/core/test_environment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+using namespace vq;
+
+namespace {
+
+class SourceArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override { db_.initialize_database(); }
+
+    QString source() const { return env_.work() + "/source"; }
+    QString library() const { return env_.work() + "/library"; }
+    QString archive() const { return env_.work() + "/archive"; }
+    ProtectedFolders folders() const { return {source(), library()}; }
+
+    // Writes the files below the source folder and copies them into the library.
+    void copied(const std::vector<std::tuple<QString, QString, QString>>& files) {
+        for (const auto& [name, artist, title] : files)
+            vq::test::write_file(source() + "/" + name, ("MThd " + name).toUtf8());
+        vq::test::copy_into_library(db_, source(), library(), files);
+    }
+    SourceArchiveResult archive_all(const QString& root, int limit = 1000) {
+        return archive_verified_source_candidates(db_, root, folders(), limit);
+    }
+    QStringList records() {
+        QStringList out;
+        for (const SqlRow& row : db_.session_scope([](Session& s) {
+                 return s.execute("SELECT status, message FROM "
+                                  "library_organizer_source_archive_actions ORDER BY rowid");
+             }))
+            out << row.at(0).toString() + ": " + row.at(1).toString();
+        return out;
+    }
+    static QStringList files_below(const QString& folder) {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(folder.size() + 1);
+        files.sort();
+        return files;
+    }
+
+    vq::test::TestEnvironment env_{true};
+    DatabaseManager& db_ = database_manager();
+};
+
+const QString MOVED =
+    QStringLiteral("ARCHIVED: Source file moved to MIDI Archive after verified organized copy.");
+
+QString error_of(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        return error_text(e);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(SourceArchiveTest, VerifiedSourcesMoveKeepingTheirPlaceAndNumberedNames) {
+    copied({{"Pop/A/song.mid", "Band", "Song"}, {"Pop/A/tune.mid", "Band", "Tune"}});
+    vq::test::write_file(archive() + "/Pop/A/tune.mid", "already there");
+    vq::test::write_file(archive() + "/Pop/A/tune (1).mid", "already there too");
+    const QByteArray song = vq::test::read_file(source() + "/Pop/A/song.mid");
+
+    ASSERT_EQ(get_verified_source_archive_candidates(db_).size(), 2u);
+    const SourceArchiveResult result = archive_all(archive());
+    EXPECT_EQ(result.archived_count, 2);
+    EXPECT_EQ(result.total_candidates, 2);
+    EXPECT_EQ(files_below(archive()), (QStringList{"Pop/A/song.mid", "Pop/A/tune (1).mid",
+                                                   "Pop/A/tune (2).mid", "Pop/A/tune.mid"}));
+    EXPECT_EQ(vq::test::read_file(archive() + "/Pop/A/song.mid"), song);
+    EXPECT_TRUE(files_below(source()).isEmpty());
+    EXPECT_EQ(records(), (QStringList{MOVED, MOVED}));
+    const int archived_actions = db_.session_scope([](Session& s) {
+        return s
+            .scalar("SELECT count(*) FROM library_organizer_actions WHERE status = "
+                    "'SOURCE_ARCHIVED'")
+            .toInt();
+    });
+    EXPECT_EQ(archived_actions, 2);
+    const auto found =
+        find_archived_source_action_for_source_path(db_, source() + "/Pop/A/song.mid");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value("archive_path"), archive() + "/Pop/A/song.mid");
+    EXPECT_TRUE(get_verified_source_archive_candidates(db_).empty());
+    EXPECT_FALSE(find_archived_source_action_for_source_path(db_, "  "));
+}
+
+TEST_F(SourceArchiveTest, SecondCopyOfOneSourceFindsItGone) {
+    copied({{"twice.mid", "Band", "Twice"}});
+    // A second verified copy of the same source, in another job.
+    const QVariantMap twice = test::indexed_file(db_, source() + "/twice.mid");
+    test::insert_verified_copy(db_, test::insert_organizer_job(db_), twice.value("id").toString(),
+                               library() + "/other/Band - Twice.mid",
+                               vq::test::read_file(source() + "/twice.mid"));
+    ASSERT_EQ(get_verified_source_archive_candidates(db_).size(), 2u);
+
+    const SourceArchiveResult result = archive_all(archive());
+    EXPECT_EQ(result.archived_count, 1);
+    EXPECT_EQ(result.skipped_count, 1);
+    EXPECT_EQ(files_below(archive()), QStringList{"twice.mid"});
+    EXPECT_EQ(records(),
+              (QStringList{MOVED, "SKIPPED_SOURCE_MISSING: Source file no longer exists."}));
+    EXPECT_TRUE(get_verified_source_archive_candidates(db_).empty());
+}
+
+TEST_F(SourceArchiveTest, SourceChangedSinceItsCopyIsNeverMoved) {
+    copied({{"kept.mid", "Band", "Kept"}});
+    // Same size, other bytes: the copy still verifies, the source does not.
+    vq::test::write_file(source() + "/kept.mid", "MThd kept.miX");
+    const SourceArchiveResult result = archive_all(archive());
+    EXPECT_EQ(result.failed_count, 1);
+    EXPECT_EQ(records(), QStringList{"FAILED: Source file changed after its verified copy was "
+                                     "made. Nothing was moved."});
+    EXPECT_EQ(vq::test::read_file(source() + "/kept.mid"), "MThd kept.miX");
+    EXPECT_TRUE(files_below(archive()).isEmpty());
+}
+
+TEST_F(SourceArchiveTest, LimitCountsOnlyWhatCanStillBeArchived) {
+    copied({{"1.mid", "Band", "One"}, {"2.mid", "Band", "Two"}, {"3.mid", "Band", "Three"}});
+    EXPECT_EQ(archive_all(archive(), 2).archived_count, 2);
+    EXPECT_EQ(archive_all(archive(), 2).archived_count, 1);
+}
+
+TEST_F(SourceArchiveTest, ArchiveFolderOverlappingSourceOrLibraryIsRefused) {
+    copied({{"a.mid", "Band", "Alpha"}});
+    for (const QString& root : {source(), source() + "/archive", env_.work(), library() + "/x"}) {
+        EXPECT_TRUE(
+            error_of([&] { archive_all(root); }).startsWith("ValueError: The MIDI Archive "))
+            << root.toStdString();
+        EXPECT_TRUE(
+            error_of([&] { list_midi_archive_files(root, folders()); }).startsWith("ValueError"));
+    }
+    EXPECT_EQ(error_of([&] { archive_all("  "); }), "ValueError: archive_root must not be empty.");
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_EQ(files_below(source()), QStringList{"a.mid"});
+}
+
+// A record that cannot be written takes the file back: no source leaves without its record.
+TEST_F(SourceArchiveTest, FailedRecordMovesTheFileBack) {
+    copied({{"locked.mid", "Band", "Locked"}});
+    Connection writer(db_.database_path());
+    writer.begin_immediate();
+    EXPECT_TRUE(error_of([&] { archive_all(archive()); }).startsWith("OperationalError"));
+    writer.rollback();
+    EXPECT_EQ(files_below(source()), QStringList{"locked.mid"});
+    EXPECT_TRUE(files_below(archive()).isEmpty());
+}
+
+TEST_F(SourceArchiveTest, AcrossFileSystemsTheCopyIsProvenBeforeTheSourceGoes) {
+    copied({{"Rock/far.mid", "Band", "Far"}});
+    const QByteArray far = vq::test::read_file(source() + "/Rock/far.mid");
+    QDir().mkpath(archive());
+    if (::mount("tmpfs", QFile::encodeName(archive()).constData(), "tmpfs", 0, "size=128k") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    const SourceArchiveResult result = archive_all(archive());
+    const QStringList archived = files_below(archive());
+    const QByteArray bytes = vq::test::read_file(archive() + "/Rock/far.mid");
+    ::umount2(QFile::encodeName(archive()).constData(), MNT_DETACH);
+    EXPECT_EQ(result.archived_count, 1);
+    EXPECT_EQ(archived, QStringList{"Rock/far.mid"});
+    EXPECT_EQ(bytes, far);
+    EXPECT_TRUE(files_below(source()).isEmpty());
+    EXPECT_EQ(records(), QStringList{MOVED});
+}
+
+TEST_F(SourceArchiveTest, FullArchiveFileSystemLeavesTheSourceAndNoTemporaryFile) {
+    vq::test::write_file(source() + "/huge.mid", QByteArray(400000, 'h'));
+    vq::test::copy_into_library(db_, source(), library(), {{"huge.mid", "Band", "Huge"}});
+    QDir().mkpath(archive());
+    if (::mount("tmpfs", QFile::encodeName(archive()).constData(), "tmpfs", 0, "size=128k") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    const SourceArchiveResult result = archive_all(archive());
+    const QStringList left = files_below(archive());
+    ::umount2(QFile::encodeName(archive()).constData(), MNT_DETACH);
+    EXPECT_EQ(result.failed_count, 1);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+    EXPECT_EQ(vq::test::read_file(source() + "/huge.mid"), QByteArray(400000, 'h'));
+    EXPECT_TRUE(records().value(0).startsWith("FAILED: OSError: [Errno 28]"))
+        << records().value(0).toStdString();
+}
+
+TEST_F(SourceArchiveTest, ListingAndDeletionStayInsideTheArchive) {
+    const QString outside = vq::test::write_file(env_.work() + "/outside.mid", "keep me");
+    vq::test::write_file(archive() + "/Pop/B.MID", "bbbb");
+    vq::test::write_file(archive() + "/a.txt", "notes");
+    vq::test::write_file(archive() + "/c.mid", "cc");
+    ASSERT_EQ(QFile::link(outside, archive() + "/link.mid"), true);
+
+    QStringList listed;
+    for (const MidiArchiveFileRecord& file : list_midi_archive_files(archive(), folders()))
+        listed << file.relative_path + "|" + file.extension + "|" + file.relative_folder + "|" +
+                      QString::number(file.size_bytes);
+    EXPECT_EQ(listed, (QStringList{"a.txt|.txt||5", "c.mid|.mid||2", "Pop/B.MID|.mid|Pop|4"}));
+
+    const ArchiveDeleteResult result = delete_selected_midi_archive_files(
+        db_, archive(),
+        {archive() + "/Pop/B.MID", archive() + "/link.mid", outside, archive() + "/../outside.mid",
+         archive() + "/gone.mid", archive() + "/c.mid"},
+        folders());
+    EXPECT_EQ(result.requested_count, 6);
+    EXPECT_EQ(result.deleted_count, 2);
+    EXPECT_EQ(result.skipped_count, 4);
+    EXPECT_EQ(result.total_size_bytes, 6);
+    EXPECT_EQ(vq::test::read_file(outside), "keep me");
+    EXPECT_TRUE(QFileInfo(archive() + "/link.mid").isSymLink());
+    EXPECT_EQ(files_below(archive()), (QStringList{"a.txt", "link.mid"}));
+    QStringList statuses;
+    for (const SqlRow& row : db_.session_scope([](Session& s) {
+             return s.execute("SELECT status, relative_path, size_bytes FROM "
+                              "library_organizer_archive_file_delete_actions ORDER BY rowid");
+         }))
+        statuses << row.at(0).toString() + " " + row.at(1).toString() + " " + row.at(2).toString();
+    EXPECT_EQ(statuses, (QStringList{"DELETED Pop/B.MID 4", "REJECTED_OUTSIDE_ARCHIVE  ",
+                                     "REJECTED_OUTSIDE_ARCHIVE  ", "REJECTED_OUTSIDE_ARCHIVE  ",
+                                     "SKIPPED_MISSING gone.mid ", "DELETED c.mid 2"}));
+    EXPECT_TRUE(list_midi_archive_files("", folders()).empty());
+}
