@@ -43,6 +43,17 @@ double round_to_decimals(double value, int decimals) {
     return rounded;
 }
 
+QString format_bytes(std::optional<std::int64_t> size_bytes) {
+    if (!size_bytes)
+        return {};
+    const auto size = static_cast<double>(*size_bytes);
+    if (*size_bytes >= 1048576)
+        return format_fixed(size / 1048576.0, 2) + QStringLiteral(" MB");
+    if (*size_bytes >= 1024)
+        return format_fixed(size / 1024.0, 1) + QStringLiteral(" KB");
+    return QString::number(*size_bytes) + QStringLiteral(" bytes");
+}
+
 QString format_float(double value) {
     if (std::isnan(value))
         return QStringLiteral("nan");

@@ -103,6 +103,10 @@ QString expand_user(const QString& path) {
     return expanded.isEmpty() ? QStringLiteral("/") : expanded;
 }
 
+QString normalize_file_path(const QString& path) {
+    return path_text_form(expand_user(path));
+}
+
 QString absolute_path_text(const QString& path) {
     if (path_is_absolute(path))
         return path_text_form(path);

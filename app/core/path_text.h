@@ -24,6 +24,9 @@ bool path_is_absolute(const QString& path);
 QString home_folder();
 // "~" and "~/..." become the home folder; everything else unchanged.
 QString expand_user(const QString& path);
+// The file key by which the Organized Library's likes, index, genres and queue store a file:
+// "~" expanded, then the written form; nothing is looked up on disk.
+QString normalize_file_path(const QString& path);
 // Absolute, with symbolic links resolved component by component (non-strict): missing components
 // stay as written, a dangling link becomes its target, ".." applies to the resolved path, and a
 // link loop ends resolution with the rest appended.

@@ -69,6 +69,19 @@ TEST(PathText, ExpandUser) {
     }
 }
 
+TEST(PathText, FileKeyExpandsHomeAndKeepsParentsAndCase) {
+    vq::test::TestEnvironment env;
+    qputenv("HOME", "/home/ann");
+    const std::pair<const char*, const char*> cases[] = {
+        {"~/Music//A/./b.MID", "/home/ann/Music/A/b.MID"},
+        {"/lib/x/../y/", "/lib/x/../y"},
+        {"~other/a", "~other/a"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(normalize_file_path(QString::fromUtf8(path)), QString::fromUtf8(expected))
+            << path;
+}
+
 // A small tree with relative, absolute, dangling, looping and parent links, resolved the way
 // realpath(strict=False) does it; relative inputs are taken against the tree's root.
 TEST(PathText, ResolveNonStrictAndAbsolute) {
