@@ -1,6 +1,7 @@
 #include "app/organizer/manual_copy_planner.h"
 
 #include "app/core/errors.h"
+#include "app/core/file_io.h"
 #include "app/core/path_text.h"
 #include "app/core/program_paths.h"
 #include "app/core/text_rules.h"
@@ -10,7 +11,6 @@
 #include "app/organizer/organizer_vocabulary.h"
 #include "app/organizer/target_path.h"
 
-#include <QFileInfo>
 #include <map>
 
 namespace vq {
@@ -52,10 +52,6 @@ QString default_root() {
     return path_join(program_folder(), QStringLiteral("exports/organized_library"));
 }
 
-bool exists_at(const QString& path) {
-    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
-}
-
 // The reason to pass a candidate over, or none to plan it.
 std::optional<QString> skip_reason(CopyGuard& guard, const SqlRow& file, const QString& artist,
                                    const QString& title, double threshold) {
@@ -68,7 +64,7 @@ std::optional<QString> skip_reason(CopyGuard& guard, const SqlRow& file, const Q
         return QStringLiteral("not_resolved");
     if (MANUAL_CONFIDENCE < threshold)
         return QStringLiteral("below_confidence_threshold");
-    if (!exists_at(path))
+    if (!path_entry_exists(path))
         return QStringLiteral("source_missing");
     return std::nullopt;
 }
@@ -96,7 +92,7 @@ QVariantMap action_fields(const SqlRow& file, const QString& mode, const QString
         {QStringLiteral("collision_strategy"), target.collision_strategy},
         {QStringLiteral("collision_original_target_path"),
          target.unnumbered_path ? QVariant(*target.unnumbered_path) : QVariant()},
-        {QStringLiteral("target_exists_before"), exists_at(target.target_path) ? 1 : 0},
+        {QStringLiteral("target_exists_before"), path_entry_exists(target.target_path) ? 1 : 0},
     };
 }
 
