@@ -171,4 +171,14 @@ void write_new_file(const QString& path, const QByteArray& data) {
     }
 }
 
+bool path_entry_exists(const QString& path) {
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool is_existing_regular_file(const QString& path) {
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 } // namespace vq

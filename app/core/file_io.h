@@ -66,4 +66,9 @@ void create_folders(const QString& path);
 // A failed write removes the partial file. Throws vq::Error (FileExistsError when taken).
 void write_new_file(const QString& path, const QByteArray& data);
 
+// Something exists at the path: a file, a folder or a link, a dangling link too.
+bool path_entry_exists(const QString& path);
+// The path names an existing regular file, links followed.
+bool is_existing_regular_file(const QString& path);
+
 } // namespace vq

@@ -54,6 +54,13 @@ QString format_bytes(std::optional<std::int64_t> size_bytes) {
     return QString::number(*size_bytes) + QStringLiteral(" bytes");
 }
 
+QString format_bytes_with_gigabytes(std::int64_t size_bytes) {
+    if (size_bytes >= 1073741824)
+        return format_fixed(static_cast<double>(size_bytes) / 1073741824.0, 2) +
+               QStringLiteral(" GB");
+    return format_bytes(size_bytes);
+}
+
 QString format_float(double value) {
     if (std::isnan(value))
         return QStringLiteral("nan");

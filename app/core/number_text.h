@@ -12,6 +12,8 @@ QString format_count(std::int64_t value);
 // A byte size for display: "1.00 MB" from 1048576 bytes up (two decimals), "1.5 KB" from 1024
 // up (one decimal), else "1023 bytes"; an unknown size is empty.
 QString format_bytes(std::optional<std::int64_t> size_bytes);
+// format_bytes with one step more: "1.00 GB" from 1073741824 bytes up (two decimals).
+QString format_bytes_with_gigabytes(std::int64_t size_bytes);
 // C-locale fixed notation with `decimals` digits (half-to-even on exact binary ties).
 QString format_fixed(double value, int decimals);
 // The double nearest to `value` rounded to `decimals` digits after the point, rounding the

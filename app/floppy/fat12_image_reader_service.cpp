@@ -30,12 +30,6 @@ qint64 u32_at(const QByteArray& image, qint64 offset) {
     return u16_at(image, offset) | (u16_at(image, offset + 2) << 16);
 }
 
-// Whether a directory entry exists at path, a link (even a dangling one) included.
-bool path_entry_exists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 qint64 cluster_size_of(const Fat12ImageInfo& info) {
     return info.bytes_per_sector * info.sectors_per_cluster;
 }

@@ -1,6 +1,7 @@
 #include "app/organizer/copy_executor.h"
 
 #include "app/core/errors.h"
+#include "app/core/file_io.h"
 #include "app/core/guard.h"
 #include "app/core/path_text.h"
 #include "app/core/time_text.h"
@@ -10,10 +11,9 @@
 #include "app/source/verified_file_copy.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <cstdio>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vq {
 
@@ -38,15 +38,6 @@ struct RunCounts {
     int failed = 0;
     int skipped = 0;
 };
-
-bool exists_at(const QString& path) {
-    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
-}
-
-bool is_regular_file(const QString& path) {
-    struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 void record(DatabaseManager& database, const QString& action_id, const Outcome& outcome,
             const QString& now) {
@@ -99,9 +90,9 @@ Outcome copy_and_record(DatabaseManager& database, const SqlRow& action, const Q
 // Steps in order; a copy is attempted only for a source that still matches its plan.
 std::optional<Outcome> precheck(const SqlRow& action) {
     const QString source = action[QStringLiteral("source_path")].toString();
-    if (!is_regular_file(source))
+    if (!is_existing_regular_file(source))
         return Outcome{ACTION_STATUS_SKIPPED, SOURCE_GONE, {}, {}};
-    if (exists_at(action[QStringLiteral("target_path")].toString()))
+    if (path_entry_exists(action[QStringLiteral("target_path")].toString()))
         return Outcome{ACTION_STATUS_SKIPPED, TARGET_EXISTS, {}, {}};
     if (HashService::hash_file(source) != action[QStringLiteral("source_hash")].toString())
         return Outcome{ACTION_STATUS_SKIPPED, SOURCE_CHANGED, {}, {}};

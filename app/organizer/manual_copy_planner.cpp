@@ -1,6 +1,7 @@
 #include "app/organizer/manual_copy_planner.h"
 
 #include "app/core/errors.h"
+#include "app/core/file_io.h"
 #include "app/core/path_text.h"
 #include "app/core/program_paths.h"
 #include "app/core/text_rules.h"
@@ -9,9 +10,6 @@
 #include "app/organizer/manual_name_rules.h"
 #include "app/organizer/organizer_vocabulary.h"
 #include "app/organizer/target_path.h"
-
-#include <QFileInfo>
-#include <map>
 
 namespace vq {
 
@@ -33,27 +31,12 @@ const QString CANDIDATES = QStringLiteral(
     "AND a.action_mode = 'COPY' AND a.status IN ('COPIED', 'SOURCE_ARCHIVED')), "
     "c.updated_at DESC LIMIT :limit");
 
-struct Walk {
-    OrganizerPlanResult result;
-    std::map<QString, int> skip_reasons;
+struct Walk : PlanTally {
     QSet<QString> used_targets;
-
-    void skip(const QString& reason) {
-        ++result.skipped_count;
-        ++skip_reasons[reason];
-    }
-    void fail(const QString& reason) {
-        ++result.failed_count;
-        ++skip_reasons[reason];
-    }
 };
 
 QString default_root() {
     return path_join(program_folder(), QStringLiteral("exports/organized_library"));
-}
-
-bool exists_at(const QString& path) {
-    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
 // The reason to pass a candidate over, or none to plan it.
@@ -68,14 +51,14 @@ std::optional<QString> skip_reason(CopyGuard& guard, const SqlRow& file, const Q
         return QStringLiteral("not_resolved");
     if (MANUAL_CONFIDENCE < threshold)
         return QStringLiteral("below_confidence_threshold");
-    if (!exists_at(path))
+    if (!path_entry_exists(path))
         return QStringLiteral("source_missing");
     return std::nullopt;
 }
 
 QVariantMap action_fields(const SqlRow& file, const QString& mode, const QString& root,
                           const QString& artist, const QString& title, const TargetChoice& target) {
-    return {
+    QVariantMap fields{
         {QStringLiteral("file_id"), file[QStringLiteral("id")]},
         {QStringLiteral("action_mode"), mode},
         {QStringLiteral("source_path"), file[QStringLiteral("file_path")]},
@@ -90,25 +73,17 @@ QVariantMap action_fields(const SqlRow& file, const QString& mode, const QString
         {QStringLiteral("confidence_reason"),
          QStringLiteral("User saved an ACTIVE manual metadata correction in File Detail.")},
         {QStringLiteral("organized_root"), root},
-        {QStringLiteral("target_artist_dir"), path_name(path_parent(target.target_path))},
-        {QStringLiteral("target_filename"), path_name(target.target_path)},
-        {QStringLiteral("target_path"), target.target_path},
-        {QStringLiteral("collision_strategy"), target.collision_strategy},
-        {QStringLiteral("collision_original_target_path"),
-         target.unnumbered_path ? QVariant(*target.unnumbered_path) : QVariant()},
-        {QStringLiteral("target_exists_before"), exists_at(target.target_path) ? 1 : 0},
     };
+    fields.insert(target_fields(target));
+    return fields;
 }
 
 Json summary_of(const Walk& walk, const ManualPlanRequest& request, const QString& mode,
                 const QString& root) {
-    Json reasons = Json::object();
-    for (const auto& [reason, count] : walk.skip_reasons)
-        reasons[ss(reason)] = count;
     return {{"planned_count", walk.result.planned_count},
             {"skipped_count", walk.result.skipped_count},
             {"failed_count", walk.result.failed_count},
-            {"skip_reasons", reasons},
+            {"skip_reasons", walk.skip_reasons_json()},
             {"mode", ss(mode)},
             {"organized_root", ss(root)},
             {"confidence_threshold", request.confidence_threshold},

@@ -1,12 +1,12 @@
 #include "app/organizer/target_path.h"
 
+#include "app/core/file_io.h"
 #include "app/core/path_text.h"
 #include "app/core/text_rules.h"
 #include "app/organizer/organizer_vocabulary.h"
 #include "app/source/safe_filesystem_names.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace vq {
 
@@ -24,13 +24,8 @@ QString artist_folder(const QString& root, const QString& safe_artist) {
     return path_join(root, safe_artist);
 }
 
-// Something exists at the path, a dangling link included.
-bool path_taken(const QString& path) {
-    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
-}
-
 bool is_free(const QString& path, const QSet<QString>& used) {
-    return !used.contains(target_path_key(path)) && !path_taken(path);
+    return !used.contains(target_path_key(path)) && !path_entry_exists(path);
 }
 
 } // namespace

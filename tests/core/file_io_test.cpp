@@ -99,3 +99,20 @@ TEST(FileIo, FailedWriteRemovesThePartialFile) {
         "OSError");
     EXPECT_EQ(QDir(mount_point).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
+
+TEST(FileIo, PathEntriesAndRegularFiles) {
+    vq::test::TestEnvironment env;
+    const QString file = vq::test::write_file(env.work() + "/file.mid", "x");
+    QDir().mkpath(env.work() + "/folder");
+    ASSERT_TRUE(QFile::link(file, env.work() + "/to-file"));
+    ASSERT_TRUE(QFile::link(env.work() + "/gone", env.work() + "/dangling"));
+    ASSERT_TRUE(QFile::link(env.work() + "/folder", env.work() + "/to-folder"));
+    const std::tuple<const char*, bool, bool> cases[] = {
+        {"/file.mid", true, true},  {"/folder", true, false},    {"/to-file", true, true},
+        {"/dangling", true, false}, {"/to-folder", true, false}, {"/missing", false, false},
+    };
+    for (const auto& [name, exists, regular] : cases) {
+        EXPECT_EQ(path_entry_exists(env.work() + name), exists) << name;
+        EXPECT_EQ(is_existing_regular_file(env.work() + name), regular) << name;
+    }
+}

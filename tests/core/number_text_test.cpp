@@ -37,6 +37,15 @@ TEST(NumberText, ByteSizesStepAtKibiAndMebibytes) {
         EXPECT_EQ(format_bytes(size), QString::fromLatin1(expected)) << expected;
 }
 
+TEST(NumberText, ByteSizesWithGigabytesStepAtGibibytes) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {500, "500 bytes"},      {1536, "1.5 KB"},        {1073741823, "1024.00 MB"},
+        {1073741824, "1.00 GB"}, {1610612736, "1.50 GB"}, {5497558138880, "5120.00 GB"},
+    };
+    for (const auto& [size, expected] : cases)
+        EXPECT_EQ(format_bytes_with_gigabytes(size), QString::fromLatin1(expected)) << expected;
+}
+
 TEST(NumberText, FixedDecimalsRoundTheExactBinaryValue) {
     for (const Json& c : table()["fixed"]) {
         const int decimals = c["decimals"].get<int>();
