@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/file_io.h"
 #include "app/core/path_text.h"
+#include "app/core/platform.h"
 #include "app/core/text_rules.h"
 #include "app/database/database_manager.h"
 #include "app/source/safe_filesystem_names.h"
@@ -14,12 +15,13 @@ namespace {
 const QString UNKNOWN_ARTIST = QStringLiteral("Unknown Artist");
 const QString UNKNOWN_TITLE = QStringLiteral("Unknown Title");
 
-// Equal targets are ordered by their exact text and then by id, so every run lists them alike.
-const QString COPIED_ACTIONS_FOR_ROOT = QStringLiteral(
+// The stored root is compared in its written form (below), so a root stored with a trailing
+// separator still matches. Equal targets are ordered by their exact text and then by id, so every
+// run lists them alike.
+const QString COPIED_ACTIONS = QStringLiteral(
     "SELECT id, job_id, file_id, status, source_path, source_hash, target_path, target_hash, "
     "target_filename, target_artist_dir, organized_root, updated_at "
-    "FROM library_organizer_actions "
-    "WHERE action_mode = 'COPY' AND status = 'COPIED' AND organized_root = :organized_root "
+    "FROM library_organizer_actions WHERE action_mode = 'COPY' AND status = 'COPIED' "
     "ORDER BY target_path COLLATE NOCASE, target_path, id");
 
 QString text_of(const SqlRow& row, const QString& column) {
@@ -41,6 +43,13 @@ CopiedOrganizerAction to_action(const SqlRow& row) {
             text_of(row, QStringLiteral("updated_at"))};
 }
 
+// Whole components as written; Windows paths ignore letter case.
+bool lies_below_root(const QString& path, const QString& root) {
+    if (current_platform() == Platform::Windows)
+        return is_path_inside(case_fold(path), case_fold(root));
+    return is_path_inside(path, root);
+}
+
 void keep_issue(std::vector<OrganizedLibraryTargetIssueItem>& examples, int max_examples,
                 const CopiedOrganizerAction& action, QLatin1StringView status,
                 const QString& target, QLatin1StringView reason) {
@@ -57,19 +66,19 @@ QString organized_root_key(const QString& organized_root) {
 
 std::vector<CopiedOrganizerAction>
 get_copied_actions_for_organized_root(DatabaseManager& database, const QString& organized_root) {
-    const SqlRows rows = database.session_scope([&](Session& session) {
-        return session.execute(COPIED_ACTIONS_FOR_ROOT, {{QStringLiteral("organized_root"),
-                                                          organized_root_key(organized_root)}});
-    });
+    const QString root = organized_root_key(organized_root);
+    const SqlRows rows =
+        database.session_scope([&](Session& session) { return session.execute(COPIED_ACTIONS); });
     std::vector<CopiedOrganizerAction> actions;
-    actions.reserve(rows.size());
-    for (const SqlRow& row : rows)
-        actions.push_back(to_action(row));
+    for (const SqlRow& row : rows) {
+        if (organized_root_key(text_of(row, QStringLiteral("organized_root"))) == root)
+            actions.push_back(to_action(row));
+    }
     return actions;
 }
 
 QString normalize_existing_target_path(const QString& organized_root, const QString& target_path) {
-    if (!is_path_inside(target_path, organized_root))
+    if (!lies_below_root(target_path, organized_root))
         throw Error("ValueError",
                     QStringLiteral("'%1' is not below the Organized Library root '%2'")
                         .arg(target_path, organized_root));
@@ -109,7 +118,7 @@ ClassifiedCopiedActions classify_copied_actions(DatabaseManager& database,
             continue;
         }
         const QString target = path_text_form(expand_user(stored));
-        if (!is_path_inside(target, root)) {
+        if (!lies_below_root(target, root)) {
             ++classified.outside_root_count;
             keep_issue(classified.outside_root_examples, max_examples, action,
                        NAME_STATUS_OUTSIDE_ROOT, target, REASON_OUTSIDE_ROOT);

@@ -31,8 +31,9 @@ struct CopiedOrganizerAction {
 // The root as the copy planners store it: "~" expanded, in its written form.
 QString organized_root_key(const QString& organized_root);
 
-// The COPY actions in COPIED whose stored root equals organized_root_key(organized_root), by
-// target path without regard to ASCII letter case. One unit of work.
+// The COPY actions in COPIED whose stored root, in the same form, equals
+// organized_root_key(organized_root), by target path without regard to ASCII letter case. One
+// unit of work.
 std::vector<CopiedOrganizerAction>
 get_copied_actions_for_organized_root(DatabaseManager& database, const QString& organized_root);
 
@@ -54,7 +55,8 @@ struct ClassifiedCopiedActions {
 };
 
 // Reads the copied actions and sorts them: no stored target, outside the root (whole components
-// compared as written, nothing resolved), gone from disk, or existing. File-system failures other
+// compared as written, on Windows without regard to letter case; nothing resolved), gone from
+// disk, or existing. File-system failures other
 // than a missing entry end the operation.
 ClassifiedCopiedActions classify_copied_actions(DatabaseManager& database,
                                                 const QString& organized_root, int max_examples);

@@ -12,6 +12,7 @@
 #include "app/source/manual_corrections_service.h"
 #include "app/source/scan_ingest_service.h"
 #include "support/core/organizer_fixture.h"
+#include "support/core/scoped_environment.h"
 #include "support/core/test_environment.h"
 
 #include <QDir>
@@ -115,7 +116,8 @@ TEST_F(NameNormalizationTest, PreviewAndPlanSortCopiesAndResolveCollisionsConser
     copy(at("Artist/Song Title.mid"));
     copy(at("Artist/STRASSE.mid"));
     const QString strasse = copy(at("Artist/Stra\u00DFe?.mid"));
-    const QString star = copy(at("Artist/x*.mid"));
+    // Stored with a trailing separator: the same root.
+    const QString star = copy(at("Artist/x*.mid"), true, {{"organized_root", root() + "/"}});
     const QString question = copy(at("Artist/x?.mid"));
     test::write_file(at("Artist/x - normalized 1.mid"), "not a copy");
     const QString wide = copy(at("Other/\uFF37ide.mid"));
@@ -207,6 +209,18 @@ TEST_F(NameNormalizationTest, PreviewAndPlanSortCopiesAndResolveCollisionsConser
             << e.old_path.toStdString();
     }
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(NameNormalizationTest, OnWindowsTheRootIsMatchedWithoutRegardToLetterCase) {
+    const QString id = copy(env_.work() + "/ORGANIZED/A/x?.mid");
+    EXPECT_EQ(preview_organized_library_name_normalization(db_, root()).outside_root_count, 1);
+    const test::PlatformScope windows(Platform::Windows);
+    const OrganizedLibraryRenamePlanResult plan =
+        plan_organized_library_name_normalization_apply(db_, root());
+    EXPECT_EQ(plan.outside_root_count, 0);
+    ASSERT_EQ(plan.examples.size(), 1u);
+    EXPECT_EQ(plan.examples[0].action_id, id);
+    EXPECT_EQ(plan.examples[0].normalized_path, at("A/x.mid"));
 }
 
 TEST_F(NameNormalizationTest, PlanBlocksOnlyTheCandidateThatCannotBePlanned) {
