@@ -1,6 +1,7 @@
 #include "app/core/file_io.h"
 
 #include "app/core/errors.h"
+#include "app/core/path_text.h"
 
 #include <QFile>
 #include <algorithm>
@@ -141,6 +142,31 @@ void create_folders(const QString& path) {
     std::filesystem::create_directories(QFile::encodeName(path).toStdString(), ec);
     if (ec)
         throw os_error(ec.value(), path);
+}
+
+QString create_unique_folder(const QString& parent, const QString& name) {
+    constexpr int LAST_NUMBER = 9999;
+    for (int number = 1; number <= LAST_NUMBER; ++number) {
+        const QString candidate =
+            path_join(parent, number == 1 ? name : name + u'-' + QString::number(number));
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0777) == 0)
+            return candidate;
+        if (errno != EEXIST || number == LAST_NUMBER)
+            throw os_error(errno, candidate);
+    }
+    Q_UNREACHABLE();
+}
+
+bool path_exists_or_raise(const QString& path, bool follow_links) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    const int status =
+        follow_links ? ::stat(native.constData(), &info) : ::lstat(native.constData(), &info);
+    if (status == 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR || (follow_links && errno == ELOOP))
+        return false;
+    throw os_error(errno, path);
 }
 
 void write_new_file(const QString& path, const QByteArray& data) {

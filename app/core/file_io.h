@@ -62,6 +62,17 @@ QByteArray read_file_head(const QString& path, qint64 max_bytes);
 // errno's kind (NotADirectoryError when a file stands in the way, PermissionError, ...).
 void create_folders(const QString& path);
 
+// Creates the folder `name` below the existing folder `parent` exclusively, never reusing one: when
+// the name is taken, "name-2", "name-3", ... up to "name-9999". Returns the new folder's path.
+// Throws vq::Error of the errno's kind (FileExistsError when every name is taken).
+QString create_unique_folder(const QString& parent, const QString& name);
+
+// Whether something is at the path; with `follow_links` a link counts only when what it points to
+// exists. A missing entry (ENOENT, ENOTDIR, and a link loop when following) is false; any other
+// failure (a folder on the way that may not be searched, a name too long) throws vq::Error of the
+// errno's kind instead of passing for either answer.
+bool path_exists_or_raise(const QString& path, bool follow_links);
+
 // Creates `path` exclusively (never through an existing file or link) and writes `data` to it.
 // A failed write removes the partial file. Throws vq::Error (FileExistsError when taken).
 void write_new_file(const QString& path, const QByteArray& data);

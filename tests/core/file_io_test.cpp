@@ -88,6 +88,51 @@ TEST(FileIo, NewFilesAreCreatedExclusively) {
               "FileNotFoundError");
 }
 
+TEST(FileIo, PathExistenceTellsMissingEntriesFromFailures) {
+    vq::test::TestEnvironment env;
+    const QString file = vq::test::write_file(env.work() + "/file.mid", "x");
+    QFile::link(env.work() + "/nowhere", env.work() + "/dangling");
+    QFile::link(env.work() + "/loop", env.work() + "/loop");
+    struct Case {
+        QString path;
+        bool follow_links;
+        std::string expected; // "true", "false" or the error kind
+    };
+    const Case cases[] = {
+        {file, false, "true"},
+        {env.work(), true, "true"},
+        {env.work() + "/missing.mid", true, "false"},
+        {file + "/below-a-file.mid", false, "false"},
+        {env.work() + "/dangling", false, "true"},
+        {env.work() + "/dangling", true, "false"},
+        {env.work() + "/loop", true, "false"},
+        {env.work() + "/" + QString(300, u'n'), false, "OSError"},
+    };
+    for (const Case& c : cases) {
+        std::string outcome;
+        try {
+            outcome = path_exists_or_raise(c.path, c.follow_links) ? "true" : "false";
+        } catch (const Error& e) {
+            outcome = e.kind();
+        }
+        EXPECT_EQ(outcome, c.expected) << c.path.right(40).toStdString() << " " << c.follow_links;
+    }
+}
+
+TEST(FileIo, UniqueFoldersAreNewEveryTime) {
+    vq::test::TestEnvironment env;
+    QDir().mkpath(env.work());
+    QFile::link(env.work() + "/nowhere", env.work() + "/export-3");
+    EXPECT_EQ(create_unique_folder(env.work(), "export"), env.work() + "/export");
+    vq::test::write_file(env.work() + "/export/kept.txt", "kept");
+    EXPECT_EQ(create_unique_folder(env.work(), "export"), env.work() + "/export-2");
+    EXPECT_EQ(create_unique_folder(env.work(), "export"), env.work() + "/export-4");
+    EXPECT_EQ(QDir(env.work() + "/export").entryList(QDir::Files), QStringList{"kept.txt"});
+    EXPECT_TRUE(QDir(env.work() + "/export-2").isEmpty());
+    EXPECT_EQ(error_kind_of([&] { create_unique_folder(env.work() + "/absent", "export"); }),
+              "FileNotFoundError");
+}
+
 TEST(FileIo, FailedWriteRemovesThePartialFile) {
     vq::test::TestEnvironment env;
     const QString mount_point = env.work() + "/small";
