@@ -5,13 +5,13 @@
 #include "app/core/text_rules.h"
 #include "app/database/database_manager.h"
 #include "app/database/runtime_table_schema.h"
+#include "app/organizer/archive_files.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -38,37 +38,6 @@ const QStringList INDEXED_PATH_COLUMNS{u"file_path"_s, u"path"_s, u"full_path"_s
 const QString ARCHIVED_SOURCES =
     u"(SELECT source_path FROM library_organizer_source_archive_actions "_s
     u"WHERE status = 'ARCHIVED')"_s;
-
-struct ArchiveListing {
-    std::vector<QString> full_paths;
-    std::int64_t total_size_bytes = 0;
-};
-
-// Every regular file below the folder, any kind, any depth, by its full path in lower case.
-// Folders reached through links are not entered.
-ArchiveListing list_archive_files(const QString& folder) {
-    namespace fs = std::filesystem;
-    std::vector<std::pair<QString, QString>> keyed;
-    ArchiveListing listing;
-    for (const fs::directory_entry& entry :
-         fs::recursive_directory_iterator(QFile::encodeName(folder).toStdString())) {
-        std::error_code error;
-        if (!entry.is_regular_file(error))
-            continue;
-        const QString path = path_text_form(QFile::decodeName(entry.path().native().c_str()));
-        const std::uintmax_t size = entry.file_size(error);
-        if (!error)
-            listing.total_size_bytes += static_cast<std::int64_t>(size);
-        keyed.emplace_back(to_lower(path), path);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return code_point_less(a.first, b.first);
-    });
-    listing.full_paths.reserve(keyed.size());
-    for (auto& [key, path] : keyed)
-        listing.full_paths.push_back(std::move(path));
-    return listing;
-}
 
 bool names_regular_file(const QString& text) {
     return !text.isEmpty() && is_existing_regular_file(expand_user(text));
@@ -193,14 +162,16 @@ ArchiveManagementPreviewResult preview_archive_management(DatabaseManager& datab
     const QString folder = expand_user(result.archive_root);
     result.archive_root_exists = result.archive_root_configured && QFileInfo(folder).isDir();
 
-    ArchiveListing listing;
-    if (result.archive_root_exists)
-        listing = list_archive_files(folder);
-    result.archive_file_count = static_cast<std::int64_t>(listing.full_paths.size());
-    result.archive_total_size_bytes = listing.total_size_bytes;
+    std::vector<QString> full_paths;
+    if (result.archive_root_exists) {
+        for (const MidiArchiveFileRecord& file : list_midi_archive_files(folder, {})) {
+            full_paths.push_back(file.full_path);
+            result.archive_total_size_bytes += file.size_bytes;
+        }
+    }
+    result.archive_file_count = static_cast<std::int64_t>(full_paths.size());
     result.cleanup_present_archive_files_count = result.archive_file_count;
-    result.cleanup_present_archive_file_examples =
-        distinct_examples(listing.full_paths, max_examples);
+    result.cleanup_present_archive_file_examples = distinct_examples(full_paths, max_examples);
 
     ensure_runtime_table(database, SOURCE_ARCHIVE_TABLE);
     const SqlRows records =
