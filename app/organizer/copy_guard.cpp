@@ -19,6 +19,12 @@ const QString ACTION_COLUMNS =
     u"SELECT id, file_id, source_path, source_hash, target_path, target_size_bytes, "_s
     u"target_hash, status, action_mode, executed_at FROM library_organizer_actions "_s
     u"WHERE status IN ('COPIED', 'SOURCE_ARCHIVED') AND action_mode = 'COPY' "_s;
+// For one source its keys pick the rows through their own indexes; the status and the mode only
+// filter them (the unary plus keeps SQLite from walking every COPY action instead).
+const QString SOURCE_ACTION_COLUMNS =
+    u"SELECT id, file_id, source_path, source_hash, target_path, target_size_bytes, "_s
+    u"target_hash, status, action_mode, executed_at FROM library_organizer_actions "_s
+    u"WHERE +status IN ('COPIED', 'SOURCE_ARCHIVED') AND +action_mode = 'COPY' "_s;
 const QString NEWEST_FIRST = u" ORDER BY executed_at DESC, updated_at DESC"_s;
 
 CopyVerification verdict(QLatin1StringView status, const QString& message) {
@@ -128,7 +134,7 @@ std::vector<QVariantMap> CopyGuard::read_source_actions(const QString& file_id,
         params = {{u"source_path"_s, source_path}};
     }
     const SqlRows rows = database_.session_scope([&](Session& session) {
-        return session.execute(ACTION_COLUMNS + condition + NEWEST_FIRST, params);
+        return session.execute(SOURCE_ACTION_COLUMNS + condition + NEWEST_FIRST, params);
     });
     std::vector<QVariantMap> maps;
     maps.reserve(rows.size());

@@ -28,7 +28,7 @@ const QString CANDIDATES = QStringLiteral(
     "AND NOT EXISTS (SELECT 1 FROM library_organizer_actions a WHERE a.file_id = f.id "
     "AND a.status IN ('PLANNED', 'MOVED', 'SOURCE_ARCHIVED', 'SOURCE_DELETED')) "
     "ORDER BY EXISTS (SELECT 1 FROM library_organizer_actions a WHERE a.file_id = f.id "
-    "AND a.action_mode = 'COPY' AND a.status IN ('COPIED', 'SOURCE_ARCHIVED')), "
+    "AND +a.action_mode = 'COPY' AND +a.status IN ('COPIED', 'SOURCE_ARCHIVED')), "
     "c.updated_at DESC LIMIT :limit");
 
 struct Walk : PlanTally {
