@@ -1,11 +1,11 @@
 #include "app/database/database_manager.h"
 
-#include "app/database/app_data_root.h"
 #include "app/core/errors.h"
 #include "app/core/file_io.h"
 #include "app/core/path_text.h"
 #include "app/core/program_paths.h"
 #include "app/core/text_rules.h"
+#include "app/database/app_data_root.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -133,6 +133,11 @@ void Session::before_statement(const QString& sql) {
 SqlRows Session::execute(const QString& sql, const SqlParams& params) {
     before_statement(sql);
     return connection_.query(sql, params);
+}
+
+void Session::visit(const QString& sql, const SqlParams& params, const SqlRowVisitor& visit) {
+    before_statement(sql);
+    connection_.visit(sql, params, visit);
 }
 
 std::optional<SqlRow> Session::fetch_one(const QString& sql, const SqlParams& params) {

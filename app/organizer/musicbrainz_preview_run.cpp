@@ -1,15 +1,18 @@
 #include "app/organizer/musicbrainz_preview_run.h"
 
-#include "app/core/path_normalization_service.h"
 #include "app/core/stop_token.h"
 #include "app/database/database_manager.h"
 #include "app/musicbrainz/hypothesis_evaluation.h"
 #include "app/musicbrainz/musicbrainz_vocabulary.h"
 #include "app/organizer/analysis_preview_schema.h"
 #include "app/organizer/copy_guard.h"
+#include "app/organizer/preview_candidate_query.h"
 #include "app/source/midi_metadata_service.h"
 
 #include <algorithm>
+#include <exception>
+#include <numeric>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -18,61 +21,6 @@ namespace vq {
 namespace {
 
 const QString STOPPED = u"The MusicBrainz analysis was stopped."_s;
-
-// Never-analysed files first, then by path and name without regard to case; the id makes the
-// order total so the next window starts exactly after the last row read. has_copy_record marks
-// the files the copy guard must look at: without a successful copy action it answers no.
-const QString CANDIDATE_QUERY = uR"sql(
-SELECT * FROM (
-    SELECT f.id, f.filename, f.file_path, f.extension, f.deep_analysis_status,
-        EXISTS (SELECT 1 FROM library_organizer_analysis_preview_rows p
-                WHERE p.file_id = f.id) AS has_previous_preview,
-        EXISTS (SELECT 1 FROM library_organizer_actions a
-                WHERE (a.file_id = f.id OR a.source_path = f.file_path)
-                  AND +a.status IN ('COPIED', 'SOURCE_ARCHIVED')
-                  AND +a.action_mode = 'COPY') AS has_copy_record
-    FROM files f
-    WHERE lower(f.extension) IN ('.mid', '.midi', '.kar')
-      AND %1
-      AND NOT EXISTS (
-          SELECT 1 FROM library_organizer_analysis_preview_rows p
-          WHERE p.file_id = f.id
-            AND (p.resolver_status IN ('AUTO_SAFE', 'NEEDS_REVIEW')
-                 OR (p.resolver_status = 'SKIPPED'
-                     AND p.row_json LIKE :analyzer_version_pattern
-                     AND p.row_json LIKE :parser_version_pattern)))
-      AND NOT EXISTS (
-          SELECT 1 FROM library_organizer_actions a
-          WHERE a.file_id = f.id
-            AND +a.status IN ('PLANNED', 'MOVED', 'SOURCE_ARCHIVED', 'SOURCE_DELETED'))
-      AND NOT EXISTS (
-          SELECT 1 FROM manual_metadata_corrections m
-          WHERE m.file_id = f.id AND m.status = 'ACTIVE' AND m.verified_by_user = 1)
-) AS c
-WHERE :first_window = 1
-   OR c.has_previous_preview > :after_previous
-   OR (c.has_previous_preview = :after_previous
-       AND (c.file_path COLLATE NOCASE > :after_path
-            OR (c.file_path COLLATE NOCASE = :after_path
-                AND (c.filename COLLATE NOCASE > :after_filename
-                     OR (c.filename COLLATE NOCASE = :after_filename AND c.id > :after_id)))))
-ORDER BY c.has_previous_preview, c.file_path COLLATE NOCASE, c.filename COLLATE NOCASE, c.id
-LIMIT :limit
-)sql"_s;
-
-struct CandidateRow {
-    PreviewCandidate candidate;
-    bool has_copy_record = false;
-};
-
-PreviewCandidate candidate_of(const SqlRow& row) {
-    return {row[u"id"_s].toString(),
-            row[u"filename"_s].toString(),
-            row[u"file_path"_s].toString(),
-            row[u"extension"_s].toString(),
-            row[u"deep_analysis_status"_s].toString(),
-            row[u"has_previous_preview"_s].toInt()};
-}
 
 QVariantMap progress_map(const QString& phase, int scanned,
                          const std::vector<MusicBrainzResolverPreviewRow>& rows, int target,
@@ -97,6 +45,36 @@ QVariantMap progress_map(const QString& phase, int scanned,
     if (result)
         map.insert(u"result"_s, *result);
     return map;
+}
+
+// A key splits and cleans the file name; the keys are pure, so a large window is keyed on a
+// few threads.
+std::vector<CandidatePriorityKey> priority_keys(const std::vector<PreviewCandidate>& candidates) {
+    constexpr std::size_t ROWS_PER_THREAD = 4096;
+    std::vector<CandidatePriorityKey> keys(candidates.size());
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(),
+                                                      candidates.size() / ROWS_PER_THREAD),
+                                1, 4);
+    std::vector<std::exception_ptr> failures(threads);
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t t = 0; t < threads; ++t) {
+            pool.emplace_back([&, t] {
+                try {
+                    for (std::size_t i = t; i < candidates.size(); i += threads)
+                        keys[i] = candidate_priority_key(candidates[i]);
+                } catch (...) {
+                    failures[t] = std::current_exception();
+                }
+            });
+        }
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    return keys;
 }
 
 void emit_progress(const ProgressCallback& callback, const QVariantMap& fields) {
@@ -124,51 +102,31 @@ MusicBrainzPreviewRun::MusicBrainzPreviewRun(DatabaseManager& database, MusicBra
 std::vector<PreviewCandidate> MusicBrainzPreviewRun::get_filename_artist_title_candidates(
     int max_scan_rows, const std::optional<QString>& source_root) {
     ensure_analysis_preview_schema(database_);
-    static const QString sql = CANDIDATE_QUERY.arg(sqlite_source_path_filter_sql(u"f.file_path"_s));
-    const PreviewVersionPatterns patterns = get_preview_version_like_patterns();
-    SqlParams params = sqlite_source_path_filter_params(source_root.value_or(QString()));
-    params.insert(u"analyzer_version_pattern"_s, patterns.analyzer_version_pattern);
-    params.insert(u"parser_version_pattern"_s, patterns.parser_version_pattern);
-    params.insert(u"limit"_s, preview_candidate_query_limit(max_scan_rows));
-    params.insert(u"first_window"_s, 1);
-    for (const char* key : {"after_previous", "after_path", "after_filename", "after_id"})
-        params.insert(QLatin1String(key), QString());
-
+    PreviewCandidateQuery query(database_, source_root.value_or(QString()),
+                                preview_candidate_query_limit(max_scan_rows));
     CopyGuard guard(database_);
     std::vector<PreviewCandidate> survivors;
     const std::size_t wanted = static_cast<std::size_t>(std::max(max_scan_rows, 0));
     // A window whose files the guard drops leaves the run short: read on until enough survive
     // or the index is exhausted.
-    while (survivors.size() < wanted) {
+    while (survivors.size() < wanted && !query.exhausted()) {
         throw_if_stop_requested(stop_, STOPPED);
-        const SqlRows rows =
-            database_.session_scope([&](Session& session) { return session.execute(sql, params); });
-        for (const SqlRow& row : rows) {
-            PreviewCandidate candidate = candidate_of(row);
-            if (row[u"has_copy_record"_s].toInt() != 0 &&
-                guard.has_verified_organized_copy(candidate.id, candidate.file_path))
+        for (PreviewCandidateRow& row : query.next_window()) {
+            if (row.has_copy_record &&
+                guard.has_verified_organized_copy(row.candidate.id, row.candidate.file_path))
                 continue;
-            survivors.push_back(std::move(candidate));
+            survivors.push_back(std::move(row.candidate));
         }
-        if (rows.size() < static_cast<std::size_t>(params.value(u"limit"_s).toInt()))
-            break;
-        const SqlRow& last = rows.back();
-        params.insert(u"first_window"_s, 0);
-        params.insert(u"after_previous"_s, last[u"has_previous_preview"_s].toInt());
-        params.insert(u"after_path"_s, last[u"file_path"_s].toString());
-        params.insert(u"after_filename"_s, last[u"filename"_s].toString());
-        params.insert(u"after_id"_s, last[u"id"_s].toString());
     }
 
-    std::vector<std::pair<CandidatePriorityKey, std::size_t>> keyed;
-    keyed.reserve(survivors.size());
-    for (std::size_t i = 0; i < survivors.size(); ++i)
-        keyed.emplace_back(candidate_priority_key(survivors[i]), i);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::vector<CandidatePriorityKey> keys = priority_keys(survivors);
+    std::vector<std::size_t> order(survivors.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     std::vector<PreviewCandidate> ordered;
-    ordered.reserve(std::min(wanted, keyed.size()));
-    for (const auto& [key, index] : keyed) {
+    ordered.reserve(std::min(wanted, order.size()));
+    for (const std::size_t index : order) {
         if (ordered.size() == wanted)
             break;
         ordered.push_back(std::move(survivors[index]));

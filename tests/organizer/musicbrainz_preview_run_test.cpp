@@ -3,6 +3,7 @@
 #include "app/musicbrainz/musicbrainz_vocabulary.h"
 #include "app/organizer/analysis_preview_store.h"
 #include "app/organizer/musicbrainz_preview_run.h"
+#include "app/organizer/preview_candidate_query.h"
 #include "app/source/hash_service.h"
 #include "app/source/manual_corrections_service.h"
 #include "app/source/scan_ingest_service.h"
@@ -240,6 +241,31 @@ TEST_F(MusicBrainzPreviewRunTest, AStopEndsTheRunBetweenFilesWithoutRows) {
         EXPECT_EQ(e.kind(), "InterruptedError");
     }
     EXPECT_EQ(parsed, 1);
+}
+
+TEST_F(MusicBrainzPreviewRunTest, WindowsFollowSqliteNocaseOrderAcrossTheWholeIndex) {
+    index({u"b.mid"_s, u"B - x.mid"_s, u"a/b.mid"_s, u"A/a.mid"_s, u"\u00C9.mid"_s, u"\u00E9.mid"_s,
+           u"_x.mid"_s, u"[x].mid"_s, u"a b.mid"_s, u"ab.mid"_s, u"Ab.midi"_s, u"z.kar"_s,
+           u"Old.mid"_s});
+    store_.save_analysis_preview_rows({stored_row(u"Old.mid"_s, SKIPPED, u"v1"_s)});
+    const SqlRows expected = database_manager().session_scope([](Session& session) {
+        return session.execute(
+            u"SELECT file_path FROM files ORDER BY "_s
+            u"EXISTS (SELECT 1 FROM library_organizer_analysis_preview_rows p "_s
+            u"WHERE p.file_id = files.id), file_path COLLATE NOCASE, filename COLLATE NOCASE, id"_s);
+    });
+    PreviewCandidateQuery query(database_manager(), root_, 3);
+    QStringList read;
+    while (!query.exhausted()) {
+        const auto window = query.next_window();
+        EXPECT_LE(window.size(), 3u);
+        for (const PreviewCandidateRow& row : window)
+            read << row.candidate.file_path;
+    }
+    QStringList sqlite_order;
+    for (const SqlRow& row : expected)
+        sqlite_order << row[u"file_path"_s].toString();
+    EXPECT_EQ(read, sqlite_order);
 }
 
 // The first 10,000 paths in alphabetical order are copied already and the next 1,900 were
