@@ -125,8 +125,8 @@ std::vector<PreviewCandidateRow> PreviewCandidateQuery::next_window() {
         load_settled_files();
     static const QString sql = MIDI_FILES.arg(sqlite_source_path_filter_sql(u"f.file_path"_s));
 
-    // The smallest keys seen, kept by selecting the window's rows whenever twice as many
-    // gathered: linear work per row and memory for two windows.
+    // The smallest keys seen, kept by selecting the window's rows whenever half a window more
+    // has gathered: linear work per row and memory for one and a half windows.
     std::vector<WindowEntry> kept;
     const std::size_t capacity = static_cast<std::size_t>(window_rows_);
     std::optional<QByteArray> threshold;
@@ -160,7 +160,7 @@ std::vector<PreviewCandidateRow> PreviewCandidateQuery::next_window() {
                               entry.sizes[static_cast<std::size_t>(column)] = text.size();
                           }
                           kept.push_back(std::move(entry));
-                          if (kept.size() == 2 * capacity)
+                          if (kept.size() == capacity + capacity / 2 + 1)
                               keep_smallest();
                       });
     });
@@ -173,8 +173,10 @@ std::vector<PreviewCandidateRow> PreviewCandidateQuery::next_window() {
         after_ = kept.back().key;
     std::vector<PreviewCandidateRow> window;
     window.reserve(kept.size());
-    for (const WindowEntry& entry : kept)
+    for (WindowEntry& entry : kept) {
         window.push_back(entry.to_row());
+        entry = {};
+    }
     return window;
 }
 

@@ -13,9 +13,9 @@
 // settled by stored analysis rows, organizer actions or user corrections, never-analysed files
 // first, then by path and name in SQLite's NOCASE order, then by id.
 //
-// The settled files are read once into sets and the files table is streamed past a heap that
-// keeps only the window's rows, so a window costs one pass over the index and memory for one
-// window, instead of subqueries per file and a sort of every candidate.
+// The settled files are read once into sets and the MIDI files are streamed past a buffer that
+// keeps only the window's rows, so a window costs one pass over the index and memory for about
+// one window, instead of subqueries per file and a sort of every candidate.
 namespace vq {
 
 class DatabaseManager;
