@@ -243,6 +243,15 @@ TEST_F(MusicBrainzPreviewRunTest, AStopEndsTheRunBetweenFilesWithoutRows) {
     EXPECT_EQ(parsed, 1);
 }
 
+// An ingest holds the write lock for its whole run; the candidates are only read meanwhile.
+TEST_F(MusicBrainzPreviewRunTest, CandidatesAreReadWhileAnotherConnectionWrites) {
+    index({u"Calexico - Alone Again Or.mid"_s});
+    Connection writer(database_manager().database_path());
+    writer.begin_immediate();
+    EXPECT_EQ(candidate_names(10), QStringList{u"Calexico - Alone Again Or.mid"_s});
+    writer.rollback();
+}
+
 TEST_F(MusicBrainzPreviewRunTest, WindowsFollowSqliteNocaseOrderAcrossTheWholeIndex) {
     index({u"b.mid"_s, u"B - x.mid"_s, u"a/b.mid"_s, u"A/a.mid"_s, u"\u00C9.mid"_s, u"\u00E9.mid"_s,
            u"_x.mid"_s, u"[x].mid"_s, u"a b.mid"_s, u"ab.mid"_s, u"Ab.midi"_s, u"z.kar"_s,
