@@ -1,8 +1,10 @@
-// MusicBrainz traffic of the hypothesis evaluation over a small mixed collection (names in
-// bench/data/lookup_traffic_collection.txt), against the local stand-in of the service on
-// 127.0.0.1 with a real database: requests per file, lookups answered by the caches and the
-// requests they saved (what the same run would send without caches). Every request waits for
-// the 1.1 s spacing, so a run takes a few minutes. Prints its figures; run by hand.
+// MusicBrainz traffic of the hypothesis evaluation over a mixed collection (names in
+// bench/data/lookup_traffic_collection.txt, or the file of bench/data named by the first
+// argument, e.g. lookup_traffic_large_collection.txt with a few hundred names), against the local
+// stand-in of the service on 127.0.0.1 with a real database: requests per file, lookups answered by
+// the caches and the requests they saved (what the same run would send without caches). Every
+// request waits for the 1.1 s spacing, so a run takes a few minutes. Prints its figures; run by
+// hand.
 #include "app/core/json_text.h"
 #include "app/core/path_text.h"
 #include "app/database/database_manager.h"
@@ -151,8 +153,8 @@ private:
     std::map<QString, size_t> first_cost_;
 };
 
-QStringList collection() {
-    QFile file(QStringLiteral(VQ_SOURCE_DIR "/bench/data/lookup_traffic_collection.txt"));
+QStringList collection(const QString& name) {
+    QFile file(QStringLiteral(VQ_SOURCE_DIR "/bench/data/") + name);
     file.open(QIODevice::ReadOnly);
     QStringList paths;
     for (const QByteArray& line : file.readAll().split('\n')) {
@@ -176,7 +178,8 @@ int main(int argc, char** argv) {
     vq::MusicBrainzService service(vq::database_manager(), transport);
     CountingLookups lookups(service, stand_in);
 
-    const QStringList paths = collection();
+    const QStringList paths =
+        collection(argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"lookup_traffic_collection.txt"_s);
     std::map<QString, int> by_status;
     QElapsedTimer clock;
     clock.start();

@@ -135,6 +135,11 @@ SqlRows Session::execute(const QString& sql, const SqlParams& params) {
     return connection_.query(sql, params);
 }
 
+void Session::visit(const QString& sql, const SqlParams& params, const SqlRowVisitor& visit) {
+    before_statement(sql);
+    connection_.visit(sql, params, visit);
+}
+
 std::optional<SqlRow> Session::fetch_one(const QString& sql, const SqlParams& params) {
     before_statement(sql);
     return connection_.query_one(sql, params);

@@ -59,6 +59,8 @@ public:
     explicit Session(Connection& connection) : connection_(connection) {}
 
     SqlRows execute(const QString& sql, const SqlParams& params = {});
+    // A reading statement whose rows are handed to `visit` one at a time.
+    void visit(const QString& sql, const SqlParams& params, const SqlRowVisitor& visit);
     std::optional<SqlRow> fetch_one(const QString& sql, const SqlParams& params = {});
     // The rows one at a time (Connection::for_each_row).
     void for_each_row(const QString& sql, const SqlParams& params,

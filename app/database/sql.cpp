@@ -285,6 +285,31 @@ SqlRows Connection::query(const QString& sql, const SqlParams& params) {
     return rows;
 }
 
+void Connection::visit(const QString& sql, const SqlParams& params, const SqlRowVisitor& visit) {
+    const PreparedStatement& prepared = prepare_cached(sql);
+    sqlite3_stmt* stmt = prepared.stmt;
+    StatementUse use{stmt, bound_bytes_};
+    bind(prepared, params);
+    const SqlRowView row(stmt);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(rc);
+        visit(row);
+    }
+}
+
+QByteArrayView SqlRowView::utf8(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
+}
+
+qint64 SqlRowView::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
 std::optional<SqlRow> Connection::query_one(const QString& sql, const SqlParams& params) {
     SqlRows rows = query(sql, params);
     if (rows.empty())

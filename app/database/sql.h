@@ -56,6 +56,20 @@ private:
 
 using SqlRows = std::vector<SqlRow>;
 
+// One result row as the statement holds it, for readers of many rows that keep few of them:
+// nothing is copied, and the texts are valid only inside the visit.
+class SqlRowView {
+public:
+    explicit SqlRowView(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    // The column as UTF-8 text (empty for NULL).
+    QByteArrayView utf8(int column) const;
+    qint64 integer(int column) const;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+using SqlRowVisitor = std::function<void(const SqlRowView&)>;
+
 // One open database connection with the fixed pragmas applied.
 class Connection {
 public:
@@ -67,6 +81,8 @@ public:
     // Runs one or more statements without parameters or results.
     void exec_script(const QString& sql);
     SqlRows query(const QString& sql, const SqlParams& params = {});
+    // Runs a reading statement and hands each row to `visit` as it is stepped.
+    void visit(const QString& sql, const SqlParams& params, const SqlRowVisitor& visit);
     // Runs a statement and returns the number of rows it changed.
     int execute(const QString& sql, const SqlParams& params = {});
     // Binds `values` to the statement's parameters in the order they appear (for generated

@@ -36,6 +36,19 @@ constexpr std::array<std::pair<const char16_t*, const char16_t*>, 6> KNOWN_COMPA
 } // namespace
 
 QString normalize_spaces(const QString& text) {
+    // Most texts are normal already: single blanks between words and none at the ends.
+    bool after_space = true;
+    bool normal = true;
+    for (const QChar c : text) {
+        const bool space = is_strip_space(c.unicode());
+        if (space && (after_space || c != u' ')) {
+            normal = false;
+            break;
+        }
+        after_space = space;
+    }
+    if (normal && (text.isEmpty() || !after_space))
+        return text;
     return split_whitespace(text).join(u' ');
 }
 

@@ -17,13 +17,12 @@ namespace {
 
 const QString ACTION_COLUMNS =
     u"SELECT id, file_id, source_path, source_hash, target_path, target_size_bytes, "_s
-    u"target_hash, status, action_mode, executed_at FROM library_organizer_actions "_s
+    u"target_hash, status, action_mode, executed_at FROM library_organizer_actions "_s;
+const QString SUCCESSFUL_COPIES =
     u"WHERE status IN ('COPIED', 'SOURCE_ARCHIVED') AND action_mode = 'COPY' "_s;
-// For one source its keys pick the rows through their own indexes; the status and the mode only
-// filter them (the unary plus keeps SQLite from walking every COPY action instead).
-const QString SOURCE_ACTION_COLUMNS =
-    u"SELECT id, file_id, source_path, source_hash, target_path, target_size_bytes, "_s
-    u"target_hash, status, action_mode, executed_at FROM library_organizer_actions "_s
+// The unary plus keeps the planner off the status and mode indexes, which hold nearly every
+// action, so one source's probe uses the file id and path indexes.
+const QString SUCCESSFUL_COPIES_OF_SOURCE =
     u"WHERE +status IN ('COPIED', 'SOURCE_ARCHIVED') AND +action_mode = 'COPY' "_s;
 const QString NEWEST_FIRST = u" ORDER BY executed_at DESC, updated_at DESC"_s;
 
@@ -134,7 +133,8 @@ std::vector<QVariantMap> CopyGuard::read_source_actions(const QString& file_id,
         params = {{u"source_path"_s, source_path}};
     }
     const SqlRows rows = database_.session_scope([&](Session& session) {
-        return session.execute(SOURCE_ACTION_COLUMNS + condition + NEWEST_FIRST, params);
+        return session.execute(
+            ACTION_COLUMNS + SUCCESSFUL_COPIES_OF_SOURCE + condition + NEWEST_FIRST, params);
     });
     std::vector<QVariantMap> maps;
     maps.reserve(rows.size());
@@ -171,7 +171,8 @@ bool CopyGuard::has_verified_organized_copy(const std::optional<QString>& file_i
 
 std::vector<OrganizedCopyRecord> CopyGuard::get_all_successful_copy_records(int limit) {
     const SqlRows rows = database_.session_scope([&](Session& session) {
-        return session.execute(ACTION_COLUMNS + NEWEST_FIRST + u" LIMIT :limit"_s,
+        return session.execute(ACTION_COLUMNS + SUCCESSFUL_COPIES + NEWEST_FIRST +
+                                   u" LIMIT :limit"_s,
                                {{u"limit"_s, limit}});
     });
     std::vector<OrganizedCopyRecord> records;

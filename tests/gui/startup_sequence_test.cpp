@@ -1,10 +1,10 @@
 #include "app/database/database_manager.h"
-#include "app/shell/language_service.h"
-#include "app/shell/settings_store.h"
 #include "app/gui/assembly/application_startup.h"
 #include "app/gui/shell/dialog_provider.h"
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/startup_profile.h"
+#include "app/shell/language_service.h"
+#include "app/shell/settings_store.h"
 #include "support/core/scoped_environment.h"
 #include "support/core/test_environment.h"
 
@@ -85,10 +85,12 @@ TEST(StartupProfileTest, LinesShowSecondsWithThreeDecimalsAlsoForAFailingStep) {
         Error);
     const QStringList lines = lines_of(testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[startup\\] load settings: 0\\.01\\ds$"))
-                    .match(lines[0])
-                    .hasMatch())
-        << lines[0].toStdString();
+    // Three decimals, and never less than the time that passed (a loaded machine may add more).
+    const QRegularExpressionMatch seconds =
+        QRegularExpression(QStringLiteral("^\\[startup\\] load settings: (\\d+\\.\\d{3})s$"))
+            .match(lines[0]);
+    ASSERT_TRUE(seconds.hasMatch()) << lines[0].toStdString();
+    EXPECT_GE(seconds.captured(1).toDouble(), 0.012) << lines[0].toStdString();
     EXPECT_EQ(lines[1], "[startup] a note");
     EXPECT_TRUE(lines[2].startsWith("[startup] construct A: 0.0"));
     EXPECT_TRUE(lines[3].startsWith("[startup] construct B: 0.0"));
