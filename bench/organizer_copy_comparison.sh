@@ -31,8 +31,11 @@ find "$work/tools-library" -type f -print0 | xargs -0 b3sum --no-mmap > /dev/nul
 tools_copy=$(echo "$(now) - $start" | bc)
 start=$(now)
 find "$work/tools-source" -type f -print0 | xargs -0 b3sum --no-mmap > /dev/null
-mkdir -p "$work/tools-archive"
-mv "$work/tools-source"/* "$work/tools-archive/"
+for folder in "$work/tools-source"/*/; do
+  name=$(basename "$folder")
+  mkdir -p "$work/tools-archive/$name"
+  find "$folder" -type f -print0 | xargs -0 mv -t "$work/tools-archive/$name/"
+done
 tools_archive=$(echo "$(now) - $start" | bc)
 
 make_sources "$work/source"

@@ -2,7 +2,9 @@
 
 #include "app/core/errors.h"
 #include "app/core/file_io.h"
+#include "app/core/file_publish.h"
 #include "app/core/guard.h"
+#include "app/core/ordered_pipeline.h"
 #include "app/core/path_text.h"
 #include "app/core/time_text.h"
 #include "app/database/database_manager.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QSet>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace vq {
@@ -23,6 +26,8 @@ const QString SOURCE_GONE = QStringLiteral("Source file no longer exists.");
 const QString TARGET_EXISTS =
     QStringLiteral("Target file already exists at execution time. No overwrite performed.");
 const QString SOURCE_CHANGED = QStringLiteral("Source hash changed since planning. Copy skipped.");
+// Proven copies waiting for their name at most at once.
+const int PREPARED_AHEAD = 8;
 const QString HASH_MISMATCH =
     QStringLiteral("Hash mismatch after copy. Copied target was removed.");
 
@@ -60,33 +65,6 @@ void record(DatabaseManager& database, const QString& action_id, const Outcome& 
     });
 }
 
-// The copy is published only once proven, and recorded before anything else happens. When the
-// record cannot be written, the new copy is taken back, so no copy exists that no row knows.
-Outcome copy_and_record(DatabaseManager& database, const SqlRow& action, const QString& now) {
-    const QString source = action[QStringLiteral("source_path")].toString();
-    const QString target = action[QStringLiteral("target_path")].toString();
-    const QString planned_hash = action[QStringLiteral("source_hash")].toString();
-    StagedCopy copy(source, target);
-    const QString digest = copy.read_back_digest();
-    if (digest != planned_hash)
-        return {ACTION_STATUS_FAILED, HASH_MISMATCH, copy.size(), digest};
-    try {
-        copy.publish();
-    } catch (const Error& e) {
-        if (e.kind() == "FileExistsError")
-            return {ACTION_STATUS_SKIPPED, TARGET_EXISTS, {}, {}};
-        throw;
-    }
-    const Outcome copied{ACTION_STATUS_COPIED, QString(), copy.size(), digest};
-    try {
-        record(database, action[QStringLiteral("id")].toString(), copied, now);
-    } catch (...) {
-        ::unlink(QFile::encodeName(target).constData());
-        throw;
-    }
-    return copied;
-}
-
 // Steps in order; a copy is attempted only for a source that still matches its plan.
 std::optional<Outcome> precheck(const SqlRow& action) {
     const QString source = action[QStringLiteral("source_path")].toString();
@@ -97,6 +75,53 @@ std::optional<Outcome> precheck(const SqlRow& action) {
     if (HashService::hash_file(source) != action[QStringLiteral("source_hash")].toString())
         return Outcome{ACTION_STATUS_SKIPPED, SOURCE_CHANGED, {}, {}};
     return std::nullopt;
+}
+
+// A copy proven under its temporary name, or the outcome that stopped it before.
+struct PreparedCopy {
+    std::optional<Outcome> outcome;
+    std::unique_ptr<StagedCopy> copy;
+    QString digest;
+};
+
+// Runs on the pipeline's threads: files only, no database.
+PreparedCopy prepare(const SqlRow& action) {
+    if (auto skipped = precheck(action))
+        return {std::move(skipped), nullptr, {}};
+    auto copy = std::make_unique<StagedCopy>(action[QStringLiteral("source_path")].toString(),
+                                             action[QStringLiteral("target_path")].toString());
+    QString digest = copy->read_back_digest();
+    if (digest != action[QStringLiteral("source_hash")].toString())
+        return {Outcome{ACTION_STATUS_FAILED, HASH_MISMATCH, copy->size(), digest}, nullptr, {}};
+    return {std::nullopt, std::move(copy), std::move(digest)};
+}
+
+// Publishes the proven copy and records it before anything else happens. When the record cannot
+// be written, the new copy is taken back, so no copy exists that no row knows.
+Outcome publish_and_record(DatabaseManager& database, const SqlRow& action, PreparedCopy& prepared,
+                           const QString& now) {
+    try {
+        prepared.copy->publish();
+    } catch (const Error& e) {
+        if (e.kind() == "FileExistsError")
+            return {ACTION_STATUS_SKIPPED, TARGET_EXISTS, {}, {}};
+        throw;
+    }
+    const Outcome copied{ACTION_STATUS_COPIED, QString(), prepared.copy->size(), prepared.digest};
+    try {
+        record(database, action[QStringLiteral("id")].toString(), copied, now);
+    } catch (...) {
+        ::unlink(QFile::encodeName(action[QStringLiteral("target_path")].toString()).constData());
+        throw;
+    }
+    return copied;
+}
+
+QSet<QString> target_folders_of(const SqlRows& actions) {
+    QSet<QString> folders;
+    for (const SqlRow& action : actions)
+        folders.insert(path_parent(action[QStringLiteral("target_path")].toString()));
+    return folders;
 }
 
 void count(RunCounts& counts, QLatin1StringView status) {
@@ -143,23 +168,26 @@ QVariantMap execute_planned_copy_actions(DatabaseManager& database, const QStrin
                            "'COPY' AND status = 'PLANNED' ORDER BY target_path"),
             {{QStringLiteral("job_id"), job_id}});
     });
+    const QSet<QString> target_folders = target_folders_of(actions);
+    for (const QString& folder : target_folders)
+        remove_abandoned_staged_copies(folder);
+    // Sources are read and copies written and proven a few at a time, so that waits for the disk
+    // overlap; names are published and outcomes recorded here, one action after the other.
+    OrderedPipeline<PreparedCopy> prepared(
+        qsizetype(actions.size()), [&](qsizetype i) { return prepare(actions[size_t(i)]); },
+        OrderedPipeline<PreparedCopy>::default_thread_count(), PREPARED_AHEAD);
     RunCounts counts;
-    QSet<QString> cleaned_folders;
     for (const SqlRow& action : actions) {
         const QString now = iso_utc_stamp(now_utc());
         const QString action_id = action[QStringLiteral("id")].toString();
-        const QString folder = path_parent(action[QStringLiteral("target_path")].toString());
-        if (!cleaned_folders.contains(folder)) {
-            remove_abandoned_staged_copies(folder);
-            cleaned_folders.insert(folder);
-        }
         Outcome outcome;
         bool recorded = false;
         try {
-            if (const auto skipped = precheck(action)) {
-                outcome = *skipped;
+            PreparedCopy copy = prepared.next();
+            if (copy.outcome) {
+                outcome = *copy.outcome;
             } else {
-                outcome = copy_and_record(database, action, now);
+                outcome = publish_and_record(database, action, copy, now);
                 recorded = outcome.status == ACTION_STATUS_COPIED;
             }
         } catch (const std::exception& e) {
@@ -171,6 +199,9 @@ QVariantMap execute_planned_copy_actions(DatabaseManager& database, const QStrin
         if (recorded && after_copy)
             guarded("after a copy", [&] { after_copy(action_id); });
     }
+    // One sync per folder makes the run's new names durable.
+    for (const QString& folder : target_folders)
+        sync_folder(folder);
     const QString status = run_status(counts);
     finish_job(database, job_id, counts, status);
     return {{QStringLiteral("job_id"), job_id},

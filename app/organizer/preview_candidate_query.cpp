@@ -1,7 +1,7 @@
 #include "app/organizer/preview_candidate_query.h"
 
-#include "app/shell/path_normalization_service.h"
 #include "app/database/database_manager.h"
+#include "app/shell/path_normalization_service.h"
 
 #include <algorithm>
 #include <array>

@@ -214,6 +214,8 @@ private:
                 ::unlink(QFile::encodeName(*published).constData());
             throw;
         }
+        // The archive copy's name is on disk for good before the source goes.
+        sync_folder(path_parent(*published));
         if (::unlink(QFile::encodeName(candidate.source_path).constData()) != 0)
             std::fprintf(stderr, "Warning: archived %s but could not remove the source: %s\n",
                          candidate.source_path.toUtf8().constData(),

@@ -138,7 +138,6 @@ int StagedCopy::try_publish_as(const QString& final_path) {
     if (const int error = try_rename_no_replace(temporary_path_, final_path))
         return error;
     published_ = true;
-    sync_folder(path_parent(final_path));
     return 0;
 }
 

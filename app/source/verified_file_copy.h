@@ -27,8 +27,8 @@ public:
     qint64 size() const { return size_; }
     // The BLAKE3 digest of the temporary file as read back.
     QString read_back_digest() const;
-    // Gives the copy its final name unless that name is taken (FileExistsError), then syncs
-    // the folder.
+    // Gives the copy its final name unless that name is taken (FileExistsError). The new name is
+    // made durable by syncing the folder (sync_folder), which callers do once for many copies.
     void publish();
     // The same under another name in the same folder; 0 or the errno value (EEXIST when taken).
     int try_publish_as(const QString& final_path);
