@@ -294,6 +294,24 @@ TEST_F(DashboardPageTest, UpdateRefusesAMissingFolderAndReportsOneWithoutFiles) 
               t(u"dashboard.source_index.status.no_supported_files"_s));
 }
 
+TEST_F(DashboardPageTest, FailedRefreshKeepsTheFiguresAndEndsTheLoadingState) {
+    DashboardWidget page(database_manager());
+    ASSERT_TRUE(wait_for_refresh(page));
+    const QString status = page.source_index_status_text();
+    database_manager().session_scope(
+        [](Session& session) { session.run(u"DROP TABLE review_queue_records"_s); });
+    page.cockpit()->archive_card()->set_primary(u"shown before"_s, {});
+
+    QSignalSpy finished(&page, &DashboardWidget::refresh_finished);
+    page.refresh();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(finished.first().at(0).toBool());
+    EXPECT_FALSE(page.summary_running());
+    EXPECT_TRUE(page.loading_overlay()->isHidden());
+    EXPECT_EQ(page.cockpit()->archive_card()->primary(), u"shown before"_s);
+    EXPECT_EQ(page.source_index_status_text(), status);
+}
+
 TEST_F(DashboardPageTest, FailedUpdateEndsTheRunningState) {
     DashboardWidget page(database_manager());
     page.set_source_index_busy(true);
