@@ -3,15 +3,20 @@
 //   xvfb-run -s "-screen 0 1600x1100x24" build/dev/tools/main_window_screenshots build/dev out
 #include "app/core/json_text.h"
 #include "app/core/program_paths.h"
+#include "app/database/database_manager.h"
 #include "app/gui/assembly/page_registry.h"
 #include "app/gui/shell/main_window.h"
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/vorlaquinte_application.h"
+#include "app/library/organized_library_catalog.h"
 #include "app/shell/settings_store.h"
+#include "app/source/review_queue_store.h"
+#include "app/source/scan_ingest_service.h"
 #include "screenshot_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -32,11 +37,39 @@ bool take_splash(QApplication& application, const vq::Json& settings, const QStr
     return saved;
 }
 
+void write_sample(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// A few indexed source files, one of them queued for review, and artist folders in the
+// Organized Library, so the dashboard shows figures and names.
+void make_sample_collection(const QString& source, const QString& organized) {
+    const char* artists[] = {"Abba",       "Blondie",       "Chicago", "Dire Straits",
+                             "Eurythmics", "Fleetwood Mac", "Genesis", "Heart"};
+    int number = 0;
+    for (const char* artist : artists) {
+        for (int song = 0; song < 3; ++song) {
+            const QString name = QStringLiteral("/%1/song-%2.mid").arg(artist).arg(song);
+            write_sample(source + name, QByteArray::number(++number));
+            write_sample(organized + name, QByteArray::number(number));
+        }
+    }
+    vq::DatabaseManager& database = vq::database_manager();
+    database.initialize_database();
+    vq::ScanIngestService(database).ingest_directory(source);
+    vq::ReviewQueueStore(database).add_file_to_review_queue(source + "/Abba/song-0.mid");
+    vq::OrganizedLibraryCatalog(database).scan_organized_library(organized);
+}
+
 bool take(QApplication& application, const vq::Json& settings, const QString& path) {
     vq::save_settings(settings);
     vq::MainWindow window(vq::window_pages());
     window.show();
-    let_the_window_settle(application);
+    // The dashboard's first refresh is deferred and runs on a worker thread.
+    let_the_window_settle(application, 1500);
     return save_picture(window.grab(), path);
 }
 
@@ -55,8 +88,7 @@ int main(int argc, char** argv) {
     vq::VorlaquinteApplication application(qt_argc, argv);
     const QString out = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(out);
-    QDir().mkpath(data_root.path() + "/source");
-    QDir().mkpath(data_root.path() + "/organized");
+    make_sample_collection(data_root.path() + "/source", data_root.path() + "/organized");
     const vq::Json set_up = {
         {"midi_source_root", (data_root.path() + "/source").toStdString()},
         {"organized_library_output_root", (data_root.path() + "/organized").toStdString()},

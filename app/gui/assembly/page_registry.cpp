@@ -1,5 +1,7 @@
 #include "app/gui/assembly/page_registry.h"
 
+#include "app/database/database_manager.h"
+#include "app/gui/dashboard/dashboard_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
 #include "app/shell/settings_keys.h"
@@ -10,6 +12,10 @@ namespace {
 
 using Offer = PageWidget::Offer;
 using enum PageSignal;
+
+PageWidget* create_dashboard_page(const PageEntry&, const Json&) {
+    return new DashboardWidget(database_manager());
+}
 
 PageWidget* create_settings_page(const PageEntry&, const Json& settings) {
     return new SettingsMaintenanceWidget(settings);
@@ -35,7 +41,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "DashboardWidget",
      "nav.dashboard",
      false,
-     create_title_page,
+     create_dashboard_page,
      NavigateRequested,
      DASHBOARD_FOLLOWS,
      {},

@@ -1,0 +1,243 @@
+#include "app/gui/dashboard/dashboard_cockpit_widget.h"
+
+#include "app/core/number_text.h"
+#include "app/shell/language_service.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace vq {
+
+namespace {
+
+const QString NOT_CONFIGURED = u"Not configured"_s;
+const QString UNKNOWN = u"Unknown"_s;
+
+QString format_percent(double percent) {
+    return format_fixed(percent, 2) + u'%';
+}
+
+QString count_text(const QVariantMap& summary, const char* key) {
+    return format_count(to_int(summary.value(QString::fromLatin1(key))));
+}
+
+QString pair_text(const QVariantMap& summary, const char* first, const char* second) {
+    return count_text(summary, first) + u" / "_s + count_text(summary, second);
+}
+
+QString display_text(const QVariantMap& summary, const char* key, const QString& fallback) {
+    const QString text = summary.value(QString::fromLatin1(key)).toString();
+    return text.isEmpty() ? fallback : text;
+}
+
+QLabel* named_label(const char* object_name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(object_name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+qint64 to_int(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return 0;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return 0;
+        bool whole = false;
+        const qint64 number = text.toLongLong(&whole);
+        return whole ? number : static_cast<qint64>(text.toDouble());
+    }
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return static_cast<qint64>(value.toDouble());
+    return value.toLongLong();
+}
+
+double calculate_percent(qint64 numerator, qint64 denominator) {
+    if (denominator <= 0)
+        return 0.0;
+    return static_cast<double>(numerator) / static_cast<double>(denominator) * 100.0;
+}
+
+DashboardDetailRow::DashboardDetailRow(const QString& label, const QString& value, QWidget* parent)
+    : QWidget(parent), label_(named_label("DashboardCardDetailLabel", this)),
+      value_(named_label("DashboardCardDetailValue", this)) {
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(6);
+    label_->setText(label);
+    value_->setText(value);
+    layout->addWidget(label_, 0, 0);
+    layout->addWidget(value_, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 0);
+}
+
+QString DashboardDetailRow::label_text() const {
+    return label_->text();
+}
+QString DashboardDetailRow::value_text() const {
+    return value_->text();
+}
+
+DashboardCockpitCard::DashboardCockpitCard(const QString& title, QWidget* parent)
+    : QFrame(parent), layout_(new QVBoxLayout(this)),
+      title_(named_label("DashboardCockpitCardTitle", this)),
+      primary_(named_label("DashboardCockpitCardPrimary", this)),
+      subtitle_(named_label("DashboardCockpitCardSubtitle", this)), details_(new QWidget(this)),
+      details_layout_(new QVBoxLayout(details_)) {
+    setObjectName(u"DashboardCockpitCard"_s);
+    setFrameShape(QFrame::StyledPanel);
+    layout_->setContentsMargins(14, 12, 14, 12);
+    layout_->setSpacing(6);
+    subtitle_->setWordWrap(true);
+    details_->setObjectName(u"DashboardCockpitCardDetails"_s);
+    details_layout_->setContentsMargins(0, 0, 0, 0);
+    details_layout_->setSpacing(4);
+    layout_->addWidget(title_);
+    layout_->addWidget(primary_);
+    layout_->addWidget(subtitle_);
+    layout_->addWidget(details_);
+    layout_->addStretch(1);
+    set_title(title);
+}
+
+void DashboardCockpitCard::set_title(const QString& title) {
+    title_->setText(title);
+}
+
+void DashboardCockpitCard::set_primary(const QString& value, const QString& subtitle) {
+    primary_->setText(value);
+    subtitle_->setText(subtitle);
+}
+
+void DashboardCockpitCard::clear_details() {
+    for (DashboardDetailRow* row : detail_rows()) {
+        details_layout_->removeWidget(row);
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater();
+    }
+}
+
+void DashboardCockpitCard::add_detail(const QString& label, const QString& value) {
+    details_layout_->addWidget(new DashboardDetailRow(label, value, details_));
+}
+
+QString DashboardCockpitCard::title() const {
+    return title_->text();
+}
+QString DashboardCockpitCard::primary() const {
+    return primary_->text();
+}
+QString DashboardCockpitCard::subtitle() const {
+    return subtitle_->text();
+}
+
+QList<DashboardDetailRow*> DashboardCockpitCard::detail_rows() const {
+    return details_->findChildren<DashboardDetailRow*>(Qt::FindDirectChildrenOnly);
+}
+
+DashboardProgressCard::DashboardProgressCard(const QString& title, QWidget* parent)
+    : DashboardCockpitCard(title, parent), progress_(new QProgressBar(this)) {
+    progress_->setObjectName(u"DashboardCockpitProgress"_s);
+    progress_->setRange(0, 10000);
+    progress_->setTextVisible(true);
+    card_layout()->insertWidget(3, progress_);
+    set_progress(0.0);
+}
+
+void DashboardProgressCard::set_progress(double percent) {
+    progress_->setValue(static_cast<int>(std::trunc(percent * 100.0)));
+    progress_->setFormat(format_percent(percent));
+}
+
+DashboardCockpitSummaryWidget::DashboardCockpitSummaryWidget(QWidget* parent)
+    : QWidget(parent), deep_card_(new DashboardProgressCard({}, this)),
+      device_card_(new DashboardCockpitCard({}, this)),
+      archive_card_(new DashboardCockpitCard({}, this)),
+      queue_card_(new DashboardCockpitCard({}, this)) {
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    const QList<DashboardCockpitCard*> cards{deep_card_, device_card_, archive_card_, queue_card_};
+    for (int column = 0; column < cards.size(); ++column) {
+        layout->addWidget(cards[column], 0, column);
+        layout->setColumnStretch(column, 1);
+    }
+    retranslate_ui();
+}
+
+void DashboardCockpitSummaryWidget::retranslate_ui() {
+    deep_card_->set_title(t(u"dashboard.panel.deep.title"_s));
+    device_card_->set_title(t(u"dashboard.panel.device.title"_s));
+    archive_card_->set_title(t(u"dashboard.panel.archive.title"_s));
+    queue_card_->set_title(t(u"dashboard.panel.queue.title"_s));
+}
+
+void DashboardCockpitSummaryWidget::refresh_summary(const QVariantMap& summary) {
+    auto value = [&](const char* key) { return to_int(summary.value(QString::fromLatin1(key))); };
+    const qint64 deep_done = value("deep_done");
+    const qint64 deep_failed = value("deep_failed");
+    const qint64 deep_total = deep_done + deep_failed + value("deep_pending");
+    const double percent = calculate_percent(deep_done + deep_failed, deep_total);
+
+    deep_card_->set_primary(format_percent(percent), t(u"dashboard.panel.deep.primary_subtitle"_s));
+    deep_card_->set_progress(percent);
+    deep_card_->clear_details();
+    deep_card_->add_detail(t(u"dashboard.panel.deep.done"_s), count_text(summary, "deep_done"));
+    deep_card_->add_detail(t(u"dashboard.panel.deep.failed"_s), count_text(summary, "deep_failed"));
+    deep_card_->add_detail(t(u"dashboard.panel.deep.pending"_s),
+                           count_text(summary, "deep_pending"));
+
+    device_card_->set_primary(
+        format_count(value("yamaha_detected") + value("roland_detected") + value("korg_detected")),
+        t(u"dashboard.panel.device.primary_subtitle"_s));
+    device_card_->clear_details();
+    device_card_->add_detail(t(u"dashboard.panel.device.yamaha_xg"_s),
+                             pair_text(summary, "yamaha_detected", "xg_detected"));
+    device_card_->add_detail(t(u"dashboard.panel.device.roland_gs"_s),
+                             pair_text(summary, "roland_detected", "gs_detected"));
+    device_card_->add_detail(t(u"dashboard.panel.device.korg_gm"_s),
+                             pair_text(summary, "korg_detected", "gm_detected"));
+
+    archive_card_->set_primary(count_text(summary, "total_files"),
+                               t(u"dashboard.panel.archive.primary_subtitle"_s));
+    archive_card_->clear_details();
+    archive_card_->add_detail(t(u"dashboard.panel.archive.base_done"_s),
+                              count_text(summary, "base_done"));
+    archive_card_->add_detail(t(u"dashboard.panel.archive.base_failed"_s),
+                              count_text(summary, "base_failed"));
+    archive_card_->add_detail(t(u"dashboard.panel.archive.quality"_s),
+                              count_text(summary, "quality_filled"));
+    archive_card_->add_detail(t(u"dashboard.panel.archive.source_folder"_s),
+                              display_text(summary, "source_physical_display", NOT_CONFIGURED));
+    archive_card_->add_detail(t(u"dashboard.panel.archive.source_index"_s),
+                              display_text(summary, "source_index_display", NOT_CONFIGURED));
+    archive_card_->add_detail(t(u"dashboard.panel.archive.database_schema"_s),
+                              display_text(summary, "database_schema_display", UNKNOWN));
+
+    queue_card_->set_primary(count_text(summary, "review_queue_active"),
+                             t(u"dashboard.panel.queue.primary_subtitle"_s));
+    queue_card_->clear_details();
+    queue_card_->add_detail(t(u"dashboard.panel.queue.organized_files"_s),
+                            count_text(summary, "organized_library_files"));
+    queue_card_->add_detail(t(u"dashboard.panel.queue.artists"_s),
+                            count_text(summary, "organized_library_artists"));
+    queue_card_->add_detail(t(u"dashboard.panel.queue.playback"_s),
+                            count_text(summary, "playback_queue_active"));
+    queue_card_->add_detail(t(u"dashboard.panel.queue.organized_status"_s),
+                            display_text(summary, "organized_physical_display", NOT_CONFIGURED));
+    queue_card_->add_detail(
+        t(u"dashboard.panel.queue.organized_index"_s),
+        display_text(summary, "organized_library_index_display", NOT_CONFIGURED));
+}
+
+} // namespace vq
