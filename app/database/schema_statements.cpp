@@ -270,25 +270,9 @@ const std::array<QLatin1StringView, 16> RUNTIME_TABLE_DDL{
 ))sql"),
 };
 
-const std::array<QLatin1StringView, 66> RUNTIME_INDEX_DDL{
+const std::array<QLatin1StringView, 59> RUNTIME_INDEX_DDL{
     QLatin1StringView(
         "CREATE INDEX IF NOT EXISTS ix_files_deep_analysis_status ON files (deep_analysis_status)"),
-    // The dashboard counts these columns at every refresh; the partial indexes keep the counts off
-    // the table and stay empty while nothing sets them.
-    QLatin1StringView("CREATE INDEX IF NOT EXISTS ix_files_quality_score_filled ON files "
-                      "(quality_score) WHERE quality_score IS NOT NULL"),
-    QLatin1StringView("CREATE INDEX IF NOT EXISTS ix_files_yamaha_detected ON files "
-                      "(yamaha_detected) WHERE yamaha_detected = 1"),
-    QLatin1StringView("CREATE INDEX IF NOT EXISTS ix_files_roland_detected ON files "
-                      "(roland_detected) WHERE roland_detected = 1"),
-    QLatin1StringView("CREATE INDEX IF NOT EXISTS ix_files_korg_detected ON files "
-                      "(korg_detected) WHERE korg_detected = 1"),
-    QLatin1StringView("CREATE INDEX IF NOT EXISTS ix_files_xg_detected ON files (xg_detected) "
-                      "WHERE xg_detected = 1"),
-    QLatin1StringView("CREATE INDEX IF NOT EXISTS ix_files_gs_detected ON files (gs_detected) "
-                      "WHERE gs_detected = 1"),
-    QLatin1StringView("CREATE INDEX IF NOT EXISTS ix_files_gm_detected ON files (gm_detected) "
-                      "WHERE gm_detected = 1"),
     QLatin1StringView("CREATE UNIQUE INDEX IF NOT EXISTS ix_review_queue_records_file_id_active ON "
                       "review_queue_records (file_id) WHERE status = 'ACTIVE'"),
     QLatin1StringView("CREATE INDEX IF NOT EXISTS ix_review_queue_records_status ON "

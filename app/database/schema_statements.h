@@ -14,7 +14,7 @@ struct ColumnDefinition {
 };
 
 // Columns that complete a `files` table created before them, added in this order when missing.
-inline constexpr std::array<ColumnDefinition, 30> FILE_RUNTIME_COLUMNS{{
+inline constexpr std::array<ColumnDefinition, 26> FILE_RUNTIME_COLUMNS{{
     {QLatin1StringView("arrangement_density"), QLatin1StringView("TEXT")},
     {QLatin1StringView("pattern_complexity"), QLatin1StringView("INTEGER")},
     {QLatin1StringView("dominant_channel"), QLatin1StringView("INTEGER")},
@@ -35,11 +35,6 @@ inline constexpr std::array<ColumnDefinition, 30> FILE_RUNTIME_COLUMNS{{
     {QLatin1StringView("yamaha_detected"), QLatin1StringView("BOOLEAN NOT NULL DEFAULT 0")},
     {QLatin1StringView("roland_detected"), QLatin1StringView("BOOLEAN NOT NULL DEFAULT 0")},
     {QLatin1StringView("korg_detected"), QLatin1StringView("BOOLEAN NOT NULL DEFAULT 0")},
-    // Counted by the dashboard through indexes, so every files table must have them.
-    {QLatin1StringView("xg_detected"), QLatin1StringView("BOOLEAN NOT NULL DEFAULT 0")},
-    {QLatin1StringView("gs_detected"), QLatin1StringView("BOOLEAN NOT NULL DEFAULT 0")},
-    {QLatin1StringView("gm_detected"), QLatin1StringView("BOOLEAN NOT NULL DEFAULT 0")},
-    {QLatin1StringView("quality_score"), QLatin1StringView("INTEGER")},
     {QLatin1StringView("manufacturer_names"), QLatin1StringView("JSON")},
     {QLatin1StringView("analysis_warnings"), QLatin1StringView("JSON")},
     {QLatin1StringView("analysis_strengths"), QLatin1StringView("JSON")},
@@ -51,6 +46,6 @@ inline constexpr std::array<ColumnDefinition, 30> FILE_RUNTIME_COLUMNS{{
 // CREATE TABLE IF NOT EXISTS of the sixteen runtime tables, in creation order.
 extern const std::array<QLatin1StringView, 16> RUNTIME_TABLE_DDL;
 // CREATE [UNIQUE] INDEX IF NOT EXISTS of the runtime indexes, run after every table exists.
-extern const std::array<QLatin1StringView, 66> RUNTIME_INDEX_DDL;
+extern const std::array<QLatin1StringView, 59> RUNTIME_INDEX_DDL;
 
 } // namespace vq

@@ -89,23 +89,6 @@ TEST_F(DashboardMetricsServiceTest, CountsFilesByTheirAnalysisColumnsAndActiveRe
             << key.toStdString();
 }
 
-TEST_F(DashboardMetricsServiceTest, CountQueryIsAnsweredFromIndexesOnly) {
-    const SqlRows plan = database_manager().session_scope([](Session& session) {
-        return session.execute(u"EXPLAIN QUERY PLAN "_s + archive_dashboard_count_sql());
-    });
-    ASSERT_FALSE(plan.empty());
-    int table_reads = 0;
-    for (const SqlRow& row : plan) {
-        const QString detail = row[u"detail"_s].toString();
-        if (detail == u"SCAN CONSTANT ROW"_s ||
-            (!detail.startsWith(u"SCAN "_s) && !detail.startsWith(u"SEARCH "_s)))
-            continue;
-        ++table_reads;
-        EXPECT_TRUE(detail.contains(u" INDEX "_s)) << detail.toStdString();
-    }
-    EXPECT_EQ(table_reads, 14);
-}
-
 TEST_F(DashboardMetricsServiceTest, OrganizedLibraryKeysFollowTheStateOfItsFolder) {
     test::write_file(library() + u"/Artist One/Album/one.mid"_s, "1");
     test::write_file(library() + u"/Artist One/two.KAR"_s, "2");

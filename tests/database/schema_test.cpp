@@ -126,7 +126,7 @@ TEST_F(SchemaTest, NewDatabaseHoldsEveryTableAndIndex) {
     }
     EXPECT_EQ(master_names("table"), expected_tables);
 
-    // 38 record indexes and 66 runtime ones; ix_files_deep_analysis_status is in both lists.
+    // 38 record indexes and 59 runtime ones; ix_files_deep_analysis_status is in both lists.
     QSet<QString> record_indexes;
     for (const RecordTable* table : record_tables())
         for (const QString& name : table->index_names())
@@ -134,11 +134,11 @@ TEST_F(SchemaTest, NewDatabaseHoldsEveryTableAndIndex) {
     const QStringList runtime = runtime_index_names();
     const QSet<QString> runtime_indexes(runtime.begin(), runtime.end());
     EXPECT_EQ(record_indexes.size(), 38);
-    EXPECT_EQ(runtime_indexes.size(), 66);
+    EXPECT_EQ(runtime_indexes.size(), 59);
     EXPECT_EQ(QSet<QString>(record_indexes).intersect(runtime_indexes),
               QSet<QString>{"ix_files_deep_analysis_status"});
     const QStringList indexes = master_names("index");
-    EXPECT_EQ(indexes.size(), 103);
+    EXPECT_EQ(indexes.size(), 96);
     EXPECT_EQ(QSet<QString>(indexes.begin(), indexes.end()), record_indexes + runtime_indexes);
     // SQLite's own indexes: 23 text primary keys, approvals.source_path, the genre tag group.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name LIKE 'sqlite_autoindex_%'"), 25);

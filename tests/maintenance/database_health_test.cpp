@@ -46,7 +46,7 @@ DatabaseHealthSummary summary_with(QStringList tables, QStringList indexes, QStr
 TEST(SchemaExpectation, DerivedFromTheSchemaStatements) {
     EXPECT_EQ(get_expected_table_names().size(), 23);
     EXPECT_EQ(get_expected_runtime_table_names().size(), 16);
-    EXPECT_EQ(get_expected_runtime_index_names().size(), 66);
+    EXPECT_EQ(get_expected_runtime_index_names().size(), 59);
     const auto expected = get_expected_columns_by_table();
     const struct {
         const char* table;
@@ -105,7 +105,7 @@ TEST(SchemaExpectation, DerivedFromTheSchemaStatements) {
     }
     EXPECT_EQ(runtime_columns, 226u);
     // Every files column of the migration is safe; the record's own columns never are.
-    EXPECT_EQ(safe_columns(expected.value(QStringLiteral("files"))).size(), 30);
+    EXPECT_EQ(safe_columns(expected.value(QStringLiteral("files"))).size(), 26);
     EXPECT_TRUE(safe_columns(expected.value(QStringLiteral("artists"))).isEmpty());
 }
 
