@@ -1,7 +1,12 @@
 #include "app/gui/assembly/page_registry.h"
 
+#include "app/database/database_manager.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
+#include "app/gui/source/archived_source_lookup.h"
+#include "app/gui/source/failed_files_widget.h"
+#include "app/gui/source/hardware_widget.h"
+#include "app/gui/source/search_widget.h"
 #include "app/shell/settings_keys.h"
 
 namespace vq {
@@ -13,6 +18,20 @@ using enum PageSignal;
 
 PageWidget* create_settings_page(const PageEntry&, const Json& settings) {
     return new SettingsMaintenanceWidget(settings);
+}
+
+PageWidget* create_search_page(const PageEntry&, const Json& settings) {
+    return new SearchWidget(settings, database_manager(), [](const QString& source_path) {
+        return find_archived_source_record(database_manager(), source_path);
+    });
+}
+
+PageWidget* create_hardware_page(const PageEntry&, const Json& settings) {
+    return new HardwareWidget(settings, database_manager());
+}
+
+PageWidget* create_failed_page(const PageEntry&, const Json& settings) {
+    return new FailedFilesWidget(settings, database_manager());
 }
 
 // Every change the dashboard counts.
@@ -44,7 +63,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "SearchWidget",
      "search.title",
      true,
-     create_title_page,
+     create_search_page,
      FileSelected | ReviewQueueEdited,
      {},
      {SEARCH_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY},
@@ -53,7 +72,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "HardwareWidget",
      "hardware.title",
      true,
-     create_title_page,
+     create_hardware_page,
      FileSelected | ReviewQueueEdited,
      {},
      {HARDWARE_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY},
@@ -62,7 +81,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "FailedFilesWidget",
      "failed.title",
      true,
-     create_title_page,
+     create_failed_page,
      FileSelected | ReviewQueueEdited,
      {},
      {FAILED_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY},
