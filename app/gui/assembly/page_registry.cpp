@@ -6,6 +6,8 @@
 #include "app/gui/source/archived_source_lookup.h"
 #include "app/gui/source/failed_files_widget.h"
 #include "app/gui/source/hardware_widget.h"
+#include "app/gui/source/review_queue_basket.h"
+#include "app/gui/source/review_queue_widget.h"
 #include "app/gui/source/search_widget.h"
 #include "app/shell/settings_keys.h"
 
@@ -32,6 +34,12 @@ PageWidget* create_hardware_page(const PageEntry&, const Json& settings) {
 
 PageWidget* create_failed_page(const PageEntry&, const Json& settings) {
     return new FailedFilesWidget(settings, database_manager());
+}
+
+PageWidget* create_review_queue_page(const PageEntry&, const Json& settings) {
+    return new ReviewQueueWidget(settings, database_manager(), [](const QStringList& record_ids) {
+        return hand_review_queue_records_to_floppy_basket(database_manager(), record_ids);
+    });
 }
 
 // Every change the dashboard counts.
@@ -90,7 +98,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "ReviewQueueWidget",
      "review_queue.title",
      true,
-     create_title_page,
+     create_review_queue_page,
      FileSelected | ReviewQueueEdited | BasketChanged,
      {{PageChange::ReviewQueue, Offer::LoadRows}},
      {},
