@@ -5,6 +5,7 @@
 #include "app/gui/shell/placeholder_page.h"
 #include "app/gui/source/archived_source_lookup.h"
 #include "app/gui/source/failed_files_widget.h"
+#include "app/gui/source/file_detail_widget.h"
 #include "app/gui/source/hardware_widget.h"
 #include "app/gui/source/review_queue_basket.h"
 #include "app/gui/source/review_queue_widget.h"
@@ -40,6 +41,10 @@ PageWidget* create_review_queue_page(const PageEntry&, const Json& settings) {
     return new ReviewQueueWidget(settings, database_manager(), [](const QStringList& record_ids) {
         return hand_review_queue_records_to_floppy_basket(database_manager(), record_ids);
     });
+}
+
+PageWidget* create_file_detail_page(const PageEntry&, const Json&) {
+    return new FileDetailWidget(database_manager());
 }
 
 // Every change the dashboard counts.
@@ -162,7 +167,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "FileDetailWidget",
      "file_detail.title",
      false,
-     create_title_page,
+     create_file_detail_page,
      ReviewQueueChanged | CloseRequested,
      {},
      {},
