@@ -3,6 +3,7 @@
 //   xvfb-run -s "-screen 0 1600x1100x24" build/dev/tools/main_window_screenshots build/dev out
 #include "app/core/json_text.h"
 #include "app/core/program_paths.h"
+#include "app/database/database_manager.h"
 #include "app/gui/assembly/page_registry.h"
 #include "app/gui/shell/main_window.h"
 #include "app/gui/shell/splash_screen.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     vq::set_program_folder(QString::fromLocal8Bit(argv[1]));
     int qt_argc = 1;
     vq::VorlaquinteApplication application(qt_argc, argv);
+    // The pages read the index when they are built, as after the start-up's database step.
+    vq::database_manager().initialize_database();
     const QString out = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(out);
     QDir().mkpath(data_root.path() + "/source");
