@@ -4,6 +4,7 @@
 #include "app/shell/language_service.h"
 #include "app/source/manual_corrections_service.h"
 #include "app/source/review_queue_store.h"
+#include "support/core/test_environment.h"
 #include "support/gui/source_page_fixture.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -137,6 +139,38 @@ TEST_F(FileDetailPageTest, AFileOnDiskShowsTheFileSystemOnly) {
 
     page_.load_file_by_path(song());
     EXPECT_FALSE(page_.group(DetailGroup::Midi)->isHidden()) << "the database mode shows all";
+}
+
+TEST_F(FileDetailPageTest, ALanguageChangeReachesTheCorrectionFormAndTheGroups) {
+    page_.load_physical_file_by_path(song());
+    const QByteArray english =
+        test::read_file(QStringLiteral(VQ_PROGRAM_DIR) + u"/app/language/en.json"_s);
+    const QString program = env_.make_program_folder();
+    test::write_file(program + u"/app/language/en.json"_s, english);
+    test::write_file(program + u"/app/language/de.json"_s,
+                     R"({"file_detail.manual.artist": "K\u00fcnstler",
+                         "file_detail.group.summary": "\u00dcbersicht",
+                         "file_detail.group.physical_raw": "Rohdaten der Datei",
+                         "file_detail.field.filename": "Dateiname"})");
+    language_service().set_language(u"de"_s);
+    const auto restore_english = qScopeGuard([] { language_service().set_language(u"en"_s); });
+    page_.retranslate_ui();
+    QStringList labels;
+    for (const QLabel* label : page_.findChildren<QLabel*>())
+        labels.append(label->text());
+    EXPECT_TRUE(labels.contains(u"K\u00fcnstler"_s));
+    EXPECT_EQ(page_.group(DetailGroup::Summary)->title(), u"\u00dcbersicht"_s);
+    bool raw_title_found = false;
+    for (const QGroupBox* box : page_.findChildren<QGroupBox*>())
+        raw_title_found = raw_title_found || box->title() == u"Rohdaten der Datei"_s;
+    EXPECT_TRUE(raw_title_found);
+    page_.load_file_by_path(song());
+    EXPECT_EQ(page_.shown_value(DetailGroup::Summary, "filename"), u"Artist - Song.mid"_s)
+        << "field labels follow at the next load";
+    labels.clear();
+    for (const QLabel* label : page_.findChildren<QLabel*>())
+        labels.append(label->text());
+    EXPECT_TRUE(labels.contains(u"Dateiname"_s));
 }
 
 } // namespace
