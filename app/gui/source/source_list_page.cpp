@@ -158,18 +158,17 @@ void SourceListPage::add_selected_to_review_queue() {
     QStringList paths;
     for (int row : ticked)
         paths.append(model_->row(row).value(u"file_path"_s).toString());
-    // The queue changed even when the run fails part-way: earlier paths stay added.
-    struct AnnounceChange {
-        SourceListPage* page;
-        ~AnnounceChange() { emit page->queue_changed(); }
-    };
     ReviewQueueAddSummary summary;
-    {
-        const AnnounceChange announce{this};
+    try {
         summary = ReviewQueueStore(database_).add_file_paths_to_review_queue(
             paths, spec_.review_reason, spec_.review_source);
-        selection_->clear(false);
+    } catch (...) {
+        // Paths added before the failing one stay added.
+        emit queue_changed();
+        throw;
     }
+    selection_->clear(false);
+    emit queue_changed();
     queue_count_ = std::min(summary.active_queue_count, QUEUE_COUNT_LIMIT);
     show_message(t(QString::fromLatin1(spec_.after_add_key),
                    {{u"processed"_s, format_count(summary.processed_count)},
