@@ -4,6 +4,7 @@
 #include "app/core/path_text.h"
 #include "app/core/platform.h"
 #include "app/core/text_rules.h"
+#include "app/database/sql_like.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,8 +15,6 @@ namespace {
 
 constexpr QChar SLASH = u'/';
 constexpr QChar BACKSLASH = u'\\';
-// Escapes '%' and '_' (and itself) in LIKE patterns; never valid in a Windows file name.
-constexpr QChar LIKE_ESCAPE = u'|';
 constexpr int FILTER_VARIANT_COUNT = 4;
 
 // Fills unused folder variants; the leading NUL keeps it from equalling any stored path.
@@ -80,17 +79,6 @@ void append_distinct(QStringList& list, const QString& text) {
 // The path a text names on this platform: POSIX texts in their written form.
 QString file_system_path(const QString& text) {
     return current_platform() == Platform::Windows ? text : path_text_form(text);
-}
-
-QString like_literal(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        if (c == u'%' || c == u'_' || c == LIKE_ESCAPE)
-            out += LIKE_ESCAPE;
-        out += c;
-    }
-    return out;
 }
 
 QString below_pattern(const QString& folder, QChar separator) {

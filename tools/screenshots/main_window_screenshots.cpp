@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
     vq::set_program_folder(QString::fromLocal8Bit(argv[1]));
     int qt_argc = 1;
     vq::VorlaquinteApplication application(qt_argc, argv);
+    // The pages read the index when they are built, as after the start-up's database step.
+    vq::database_manager().initialize_database();
     const QString out = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(out);
     make_sample_collection(data_root.path() + "/source", data_root.path() + "/organized");

@@ -4,6 +4,13 @@
 #include "app/gui/dashboard/dashboard_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
+#include "app/gui/source/failed_files_widget.h"
+#include "app/gui/source/file_detail_widget.h"
+#include "app/gui/source/hardware_widget.h"
+#include "app/gui/source/review_queue_basket.h"
+#include "app/gui/source/review_queue_widget.h"
+#include "app/gui/source/search_widget.h"
+#include "app/organizer/source_archive.h"
 #include "app/shell/settings_keys.h"
 
 namespace vq {
@@ -19,6 +26,30 @@ PageWidget* create_dashboard_page(const PageEntry&, const Json&) {
 
 PageWidget* create_settings_page(const PageEntry&, const Json& settings) {
     return new SettingsMaintenanceWidget(settings);
+}
+
+PageWidget* create_search_page(const PageEntry&, const Json& settings) {
+    return new SearchWidget(settings, database_manager(), [](const QString& source_path) {
+        return find_archived_source_action_for_source_path(database_manager(), source_path);
+    });
+}
+
+PageWidget* create_hardware_page(const PageEntry&, const Json& settings) {
+    return new HardwareWidget(settings, database_manager());
+}
+
+PageWidget* create_failed_page(const PageEntry&, const Json& settings) {
+    return new FailedFilesWidget(settings, database_manager());
+}
+
+PageWidget* create_review_queue_page(const PageEntry&, const Json& settings) {
+    return new ReviewQueueWidget(settings, database_manager(), [](const QStringList& record_ids) {
+        return hand_review_queue_records_to_floppy_basket(database_manager(), record_ids);
+    });
+}
+
+PageWidget* create_file_detail_page(const PageEntry&, const Json&) {
+    return new FileDetailWidget(database_manager());
 }
 
 // Every change the dashboard counts.
@@ -50,7 +81,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "SearchWidget",
      "search.title",
      true,
-     create_title_page,
+     create_search_page,
      FileSelected | ReviewQueueEdited,
      {},
      {SEARCH_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY},
@@ -59,7 +90,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "HardwareWidget",
      "hardware.title",
      true,
-     create_title_page,
+     create_hardware_page,
      FileSelected | ReviewQueueEdited,
      {},
      {HARDWARE_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY},
@@ -68,7 +99,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "FailedFilesWidget",
      "failed.title",
      true,
-     create_title_page,
+     create_failed_page,
      FileSelected | ReviewQueueEdited,
      {},
      {FAILED_RESULT_LIMIT_KEY, MIDI_SOURCE_ROOT_KEY},
@@ -77,7 +108,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "ReviewQueueWidget",
      "review_queue.title",
      true,
-     create_title_page,
+     create_review_queue_page,
      FileSelected | ReviewQueueEdited | BasketChanged,
      {{PageChange::ReviewQueue, Offer::LoadRows}},
      {},
@@ -141,7 +172,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "FileDetailWidget",
      "file_detail.title",
      false,
-     create_title_page,
+     create_file_detail_page,
      ReviewQueueChanged | CloseRequested,
      {},
      {},

@@ -1,0 +1,240 @@
+#include "app/gui/source/review_queue_widget.h"
+
+#include "app/core/guard.h"
+#include "app/core/number_text.h"
+#include "app/gui/shell/dialog_provider.h"
+#include "app/gui/widgets/playback_controls_widget.h"
+#include "app/gui/widgets/result_table_view.h"
+#include "app/gui/widgets/row_table_model.h"
+#include "app/gui/widgets/select_all_checkbox.h"
+#include "app/gui/widgets/status_banner_widget.h"
+#include "app/gui/widgets/table_selection_controller.h"
+#include "app/playback/midi_player_service.h"
+#include "app/shell/language_service.h"
+#include "app/source/review_queue_store.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace vq {
+
+namespace {
+
+const QString TABLE_KEY = u"review_queue_results"_s;
+
+// Fields after the tick box, with their header keys.
+constexpr std::pair<const char*, const char*> COLUMNS[] = {
+    {"filename", "review_queue.column.filename"},
+    {"reason", "review_queue.column.reason"},
+    {"source", "review_queue.column.source"},
+    {"status", "review_queue.column.status"},
+    {"quality_score", "review_queue.column.quality"},
+    {"deep_analysis_status", "review_queue.column.deep_status"},
+    {"xg_detected", "review_queue.column.xg"},
+    {"gs_detected", "review_queue.column.gs"},
+    {"file_path", "review_queue.column.path"},
+};
+
+std::vector<TableColumn> review_queue_columns() {
+    std::vector<TableColumn> columns{TableColumn{}};
+    for (const auto& [field, header] : COLUMNS)
+        columns.push_back(TableColumn::field({}, QString::fromLatin1(field)));
+    return columns;
+}
+
+SqlRows table_rows(const std::vector<QVariantMap>& records) {
+    if (records.empty())
+        return {};
+    const QStringList names = records.front().keys();
+    std::vector<QVariantList> values;
+    values.reserve(records.size());
+    for (const QVariantMap& record : records)
+        values.push_back(record.values());
+    return make_table_rows(names, std::move(values));
+}
+
+QPushButton* make_button(QWidget* parent, QHBoxLayout* row) {
+    auto* button = new QPushButton(parent);
+    row->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& database,
+                                     FloppyBasketHandOff add_to_basket, QWidget* parent)
+    : PageWidget(Offer::LoadRows, settings, parent), database_(database),
+      add_to_basket_callback_(std::move(add_to_basket)), title_(new QLabel(this)),
+      description_(new QLabel(this)), status_(new StatusBannerWidget(this)),
+      playback_(new PlaybackControlsWidget(
+          [this] { play_current(); }, [this] { show_message(midi_player().pause().message); },
+          [this] { show_message(midi_player().stop().message); }, u"table_actions.play"_s,
+          u"review_queue.play.tooltip"_s, u"table_actions.pause"_s,
+          u"table_actions.pause.tooltip"_s, u"table_actions.stop"_s,
+          u"table_actions.stop.tooltip"_s, this)),
+      select_all_(new SelectAllCheckbox({}, this)),
+      model_(new RowTableModel(review_queue_columns(), 0, this)), table_(new ResultTableView(this)),
+      selection_(new TableSelectionController(
+          model_, select_all_, [this] { refresh_status(); }, this)) {
+    title_->setObjectName(u"PageTitle"_s);
+    description_->setObjectName(u"MetricSubtitle"_s);
+    description_->setWordWrap(true);
+    table_->setModel(model_);
+    table_->configure_read_only_table(TABLE_KEY, {90, 320, 240, 130, 120, 110, 100, 80, 80, 650});
+
+    auto* buttons = new QHBoxLayout;
+    refresh_ = make_button(this, buttons);
+    add_to_basket_ = make_button(this, buttons);
+    remove_ = make_button(this, buttons);
+    empty_ = make_button(this, buttons);
+    buttons->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title_);
+    layout->addWidget(description_);
+    layout->addLayout(buttons);
+    layout->addWidget(status_);
+    layout->addWidget(playback_);
+    layout->addWidget(select_all_);
+    layout->addWidget(table_, 1);
+
+    connect(refresh_, &QPushButton::clicked, this,
+            guard("reload the review queue", [this] { load_rows(); }));
+    connect(
+        add_to_basket_, &QPushButton::clicked, this,
+        guard("hand entries to the floppy basket", [this] { add_selected_to_floppy_basket(); }));
+    connect(remove_, &QPushButton::clicked, this,
+            guard("remove review queue entries", [this] { remove_selected(); }));
+    connect(empty_, &QPushButton::clicked, this,
+            guard("empty the review queue", [this] { empty_queue(); }));
+    connect(table_, &ResultTableView::cell_double_clicked, this,
+            guard("open file detail", [this](int row, int column) {
+                if (column == model_->tick_column() || row < 0 || row >= model_->row_count())
+                    return;
+                const QString path = model_->row(row).value(u"file_path"_s).toString();
+                if (!path.isEmpty())
+                    emit file_selected(path);
+            }));
+
+    retranslate_ui();
+    load_rows();
+}
+
+void ReviewQueueWidget::load_rows() {
+    const auto records =
+        ReviewQueueStore(database_).get_review_queue_records(REVIEW_QUEUE_ACTIVE, ROW_LIMIT);
+    selection_->reset_select_all_checkbox();
+    model_->fill(table_rows(records));
+    refresh_status();
+}
+
+void ReviewQueueWidget::retranslate_ui() {
+    title_->setText(t(u"review_queue.title"_s));
+    description_->setText(t(u"review_queue.description"_s));
+    refresh_->setText(t(u"review_queue.refresh"_s));
+    const std::pair<QPushButton*, QString> keyed[] = {
+        {add_to_basket_, u"review_queue.add_selected_to_floppy_basket"_s},
+        {remove_, u"review_queue.remove_selected"_s},
+        {empty_, u"review_queue.empty_queue"_s},
+    };
+    for (const auto& [button, key] : keyed) {
+        button->setText(t(key));
+        button->setToolTip(t(key + u".tooltip"_s));
+    }
+    playback_->retranslate_ui();
+    select_all_->retranslate_ui();
+    QStringList titles{t(u"table.column.select"_s)};
+    for (const auto& column : COLUMNS)
+        titles.append(t(QString::fromLatin1(column.second)));
+    model_->set_column_titles(titles);
+    refresh_status();
+}
+
+void ReviewQueueWidget::refresh_status() {
+    show_message(t(u"review_queue.status.summary"_s,
+                   {{u"count"_s, format_count(model_->row_count())},
+                    {u"selected"_s, format_count(selection_->get_selected_count())}}));
+}
+
+void ReviewQueueWidget::show_message(const QString& message) {
+    status_->set_status(message);
+}
+
+void ReviewQueueWidget::add_selected_to_floppy_basket() {
+    QStringList ids;
+    for (int row : selection_->get_checked_row_indices()) {
+        const QString id = model_->row(row).value(u"id"_s).toString();
+        if (!id.isEmpty())
+            ids.append(id);
+    }
+    if (ids.isEmpty()) {
+        show_message(t(u"review_queue.no_selection"_s));
+        return;
+    }
+    const QVariantMap result = add_to_basket_callback_(ids);
+    selection_->clear(false);
+    show_message(t(u"review_queue.status.added_to_basket_summary"_s,
+                   {{u"added"_s, format_count(result.value(u"added_count"_s, 0).toLongLong())},
+                    {u"selected"_s, u"0"_s}}));
+    emit basket_changed();
+}
+
+void ReviewQueueWidget::remove_selected() {
+    const std::vector<int> ticked = selection_->get_checked_row_indices();
+    if (ticked.empty()) {
+        show_message(t(u"review_queue.no_selection"_s));
+        return;
+    }
+    QStringList ids;
+    for (int row : ticked)
+        ids.append(model_->row(row).value(u"id"_s).toString());
+    ReviewQueueStore store(database_);
+    qint64 removed = 0;
+    for (const QString& id : ids)
+        removed += store.remove_review_queue_record(id).success ? 1 : 0;
+    load_rows();
+    show_message(t(u"review_queue.status.removed_summary"_s,
+                   {{u"removed"_s, format_count(removed)},
+                    {u"active"_s, format_count(model_->row_count())},
+                    {u"selected"_s, u"0"_s}}));
+    emit queue_changed();
+}
+
+void ReviewQueueWidget::empty_queue() {
+    if (model_->row_count() == 0) {
+        show_message(t(u"review_queue.empty_already"_s));
+        return;
+    }
+    if (!dialog_provider().ask_yes_no(this, t(u"review_queue.empty_queue"_s),
+                                      t(u"review_queue.empty_queue.confirm"_s,
+                                        {{u"count"_s, format_count(model_->row_count())}})))
+        return;
+    const ReviewQueueChangeResult result = ReviewQueueStore(database_).clear_review_queue();
+    load_rows();
+    show_message(
+        t(u"review_queue.emptied_count"_s, {{u"count"_s, format_count(result.removed_count)}}));
+    emit queue_changed();
+}
+
+void ReviewQueueWidget::play_current() {
+    const int row = table_->current_row();
+    const QString path = row >= 0 && row < model_->row_count()
+                             ? model_->row(row).value(u"file_path"_s).toString()
+                             : QString();
+    if (path.isEmpty()) {
+        show_message(t(u"midi_player.no_file_selected"_s));
+        return;
+    }
+    show_message(midi_player().play(path).message);
+}
+
+void ReviewQueueWidget::showEvent(QShowEvent* event) {
+    PageWidget::showEvent(event);
+    guarded("refresh review queue status", [this] { refresh_status(); });
+}
+
+} // namespace vq

@@ -1,0 +1,210 @@
+#include "app/gui/source/source_list_page.h"
+
+#include "app/core/guard.h"
+#include "app/core/number_text.h"
+#include "app/core/worker_thread.h"
+#include "app/gui/widgets/playback_controls_widget.h"
+#include "app/gui/widgets/result_table_view.h"
+#include "app/gui/widgets/select_all_checkbox.h"
+#include "app/gui/widgets/status_banner_widget.h"
+#include "app/gui/widgets/table_selection_controller.h"
+#include "app/playback/midi_player_service.h"
+#include "app/shell/language_service.h"
+#include "app/shell/settings_keys.h"
+#include "app/source/review_queue_store.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace vq {
+
+namespace {
+
+// The queue count of the status line reads at most this many entries.
+constexpr qint64 QUEUE_COUNT_LIMIT = 100000;
+
+std::vector<TableColumn> with_tick_column(std::vector<TableColumn> columns) {
+    columns.insert(columns.begin(), TableColumn{});
+    return columns;
+}
+
+} // namespace
+
+SourceListPage::SourceListPage(Offers offers, const Json& settings, DatabaseManager& database,
+                               SourceListPageSpec spec, QWidget* parent)
+    : PageWidget(offers, settings, parent), database_(database), spec_(std::move(spec)),
+      title_(new QLabel(this)), controls_row_(new QHBoxLayout), action_row_(new QHBoxLayout),
+      playback_(new PlaybackControlsWidget(
+          [this] { play_selected(); }, [this] { show_message(midi_player().pause().message); },
+          [this] { show_message(midi_player().stop().message); }, u"table_actions.play"_s,
+          u"table_actions.play.tooltip"_s, u"table_actions.pause"_s,
+          u"table_actions.pause.tooltip"_s, u"table_actions.stop"_s,
+          u"table_actions.stop.tooltip"_s, this)),
+      add_to_queue_(new QPushButton(this)), status_(new StatusBannerWidget(this)),
+      select_all_(new SelectAllCheckbox({}, this)),
+      model_(new RowTableModel(with_tick_column(spec_.columns), 0, this)),
+      table_(new ResultTableView(this)),
+      selection_(new TableSelectionController(
+          model_, select_all_, [this] { refresh_status(); }, this)) {
+    title_->setObjectName(u"PageTitle"_s);
+    table_->setModel(model_);
+    table_->configure_read_only_table(spec_.table_key, spec_.default_widths);
+
+    action_row_->addWidget(playback_);
+    action_row_->addWidget(add_to_queue_);
+    action_row_->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title_);
+    layout->addLayout(controls_row_);
+    layout->addLayout(action_row_);
+    layout->addWidget(status_);
+    layout->addWidget(select_all_);
+    layout->addWidget(table_, 1);
+
+    connect(add_to_queue_, &QPushButton::clicked, this,
+            guard("add rows to the review queue", [this] { add_selected_to_review_queue(); }));
+    connect(table_, &ResultTableView::cell_double_clicked, this,
+            guard("open file detail", [this](int row, int column) {
+                if (column == model_->tick_column() || row < 0 || row >= model_->row_count())
+                    return;
+                const QString path = model_->row(row).value(u"file_path"_s).toString();
+                if (!path.isEmpty())
+                    emit file_selected(path);
+            }));
+}
+
+void SourceListPage::update_settings(const Json& settings) {
+    defer_row_reload_after_settings_change(settings);
+}
+
+void SourceListPage::retranslate_ui() {
+    title_->setText(t(QString::fromLatin1(spec_.title_key)));
+    playback_->retranslate_ui();
+    add_to_queue_->setText(t(u"table_actions.add_selected_to_queue"_s));
+    add_to_queue_->setToolTip(t(u"table_actions.add_selected_to_queue.tooltip"_s));
+    select_all_->retranslate_ui();
+    QStringList titles{t(u"table.column.select"_s)};
+    for (const char* key : spec_.header_keys)
+        titles.append(t(QString::fromLatin1(key)));
+    model_->set_column_titles(titles);
+    retranslate_controls();
+    if (!is_loading())
+        refresh_status();
+}
+
+int SourceListPage::result_limit() const {
+    return static_cast<int>(setting_int(settings(), spec_.limit_key, spec_.default_limit));
+}
+
+void SourceListPage::start_load(SourceListQueryWorker::Query query) {
+    set_rows_loaded_once(true);
+    const quint64 generation = ++last_generation_;
+    loading_generation_ = generation;
+    show_message(t(u"source_list.status.loading"_s));
+    auto* worker = new SourceListQueryWorker(database_, std::move(query));
+    connect(worker, &SourceListQueryWorker::finished_successfully, this,
+            guard("show list rows", [this, generation](const SqlRows& rows) {
+                if (generation != loading_generation_)
+                    return;
+                loading_generation_ = 0;
+                show_rows(rows);
+            }));
+    // A failed read keeps the rows shown before and says why.
+    connect(worker, &SourceListQueryWorker::failed, this,
+            guard("list query failed", [this, generation](const QString& text) {
+                if (generation != loading_generation_)
+                    return;
+                loading_generation_ = 0;
+                show_message(text);
+            }));
+    start_worker_thread(this, worker, {});
+}
+
+void SourceListPage::show_rows(const SqlRows& rows) {
+    selection_->reset_select_all_checkbox();
+    model_->fill(rows);
+    refresh_queue_count();
+    refresh_status();
+}
+
+void SourceListPage::refresh_queue_count() {
+    queue_count_ =
+        std::min(ReviewQueueStore(database_).get_review_queue_count(), QUEUE_COUNT_LIMIT);
+}
+
+void SourceListPage::refresh_status() {
+    QVariantMap values = extra_status_values();
+    values.insert(u"rows"_s, format_count(model_->row_count()));
+    values.insert(u"selected"_s, format_count(selection_->get_selected_count()));
+    values.insert(u"queue"_s, format_count(queue_count_));
+    show_message(t(QString::fromLatin1(spec_.status_key), values));
+}
+
+void SourceListPage::show_message(const QString& message) {
+    status_->set_status(message);
+}
+
+void SourceListPage::add_selected_to_review_queue() {
+    const std::vector<int> ticked = selection_->get_checked_row_indices();
+    if (ticked.empty()) {
+        show_message(t(u"table_actions.no_rows_selected"_s));
+        return;
+    }
+    QStringList paths;
+    for (int row : ticked)
+        paths.append(model_->row(row).value(u"file_path"_s).toString());
+    ReviewQueueAddSummary summary;
+    try {
+        summary = ReviewQueueStore(database_).add_file_paths_to_review_queue(
+            paths, spec_.review_reason, spec_.review_source);
+    } catch (...) {
+        // Paths added before the failing one stay added.
+        emit queue_changed();
+        throw;
+    }
+    selection_->clear(false);
+    emit queue_changed();
+    queue_count_ = std::min(summary.active_queue_count, QUEUE_COUNT_LIMIT);
+    show_message(t(QString::fromLatin1(spec_.after_add_key),
+                   {{u"processed"_s, format_count(summary.processed_count)},
+                    {u"added"_s, format_count(summary.added_count)},
+                    {u"updated"_s, format_count(summary.updated_count)},
+                    {u"failed"_s, format_count(summary.failed_count)},
+                    {u"queue"_s, format_count(queue_count_)}}));
+}
+
+QString SourceListPage::file_to_play() const {
+    const std::vector<int> ticked = selection_->get_checked_row_indices();
+    const int row = ticked.empty() ? table_->current_row() : ticked.front();
+    if (row < 0 || row >= model_->row_count())
+        return {};
+    return model_->row(row).value(u"file_path"_s).toString();
+}
+
+void SourceListPage::play_selected() {
+    const QString path = file_to_play();
+    if (path.isEmpty()) {
+        show_message(t(u"midi_player.no_file_selected"_s));
+        return;
+    }
+    if (explain_unplayable_file(path))
+        return;
+    show_message(midi_player().play(path).message);
+}
+
+void SourceListPage::showEvent(QShowEvent* event) {
+    PageWidget::showEvent(event);
+    guarded("refresh list status", [this] {
+        if (rows_loaded_once() && model_->row_count() > 0 && !is_loading()) {
+            refresh_queue_count();
+            refresh_status();
+        }
+    });
+}
+
+} // namespace vq
