@@ -1,5 +1,6 @@
 #include "app/gui/assembly/page_registry.h"
 
+#include "app/database/database_manager.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
 #include "app/shell/settings_keys.h"
@@ -12,7 +13,7 @@ using Offer = PageWidget::Offer;
 using enum PageSignal;
 
 PageWidget* create_settings_page(const PageEntry&, const Json& settings) {
-    return new SettingsMaintenanceWidget(settings);
+    return new SettingsMaintenanceWidget(settings, database_manager());
 }
 
 // Every change the dashboard counts.
@@ -130,7 +131,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      SettingsChanged,
      {},
      {},
-     nullptr},
+     "app.close_blocked.maintenance_busy"},
     {u"",
      "FileDetailWidget",
      "file_detail.title",
