@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vq {
 
@@ -38,6 +39,9 @@ QPushButton#MaintenanceActionButton:disabled {
     opacity: 0.52;
 }
 )";
+
+// A title up to this width stays on one line; a longer one wraps.
+constexpr int TITLE_ONE_LINE_MAX_WIDTH = 360;
 
 } // namespace
 
@@ -80,6 +84,11 @@ MaintenanceActionCardWidget::MaintenanceActionCardWidget(QWidget* parent)
 void MaintenanceActionCardWidget::set_text(const QString& title, const QString& summary,
                                            const QString& help_title, const QString& help_message) {
     title_->setText(title);
+    // A wrapped label's preferred width is a guess that would break short titles; the card's
+    // own font must be in place before the title is measured.
+    title_->ensurePolished();
+    title_->setMinimumWidth(
+        std::min(title_->fontMetrics().horizontalAdvance(title) + 1, TITLE_ONE_LINE_MAX_WIDTH));
     summary_->setText(summary);
     help_->set_help_text(help_title, help_message);
 }
