@@ -244,6 +244,19 @@ TEST_F(MaintenanceCheckProgramTest, ATimedOutCheckProgramIsAWarningWithCode124An
         << text.toStdString();
 }
 
+// The action's thread is the tab's child: closing the tab mid-run waits for the program to end.
+TEST_F(MaintenanceCheckProgramTest, ATabClosedWhileAProgramRunsWaitsForIt) {
+    const QString marker = env_.work() + QStringLiteral("/ended");
+    write_script(QStringLiteral("check_project_health"),
+                 "sleep 1\ntouch '" + marker.toUtf8() + "'\n");
+    {
+        MaintenanceWidget tab(Json::object(), db_);
+        tab.action_button(MaintenanceAction::HealthCheck)->click();
+        ASSERT_TRUE(tab.is_running());
+    }
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
 TEST_F(MaintenanceTabTest, ReadOnlyPreviewsShowTheirServicesReports) {
     const QString organized = folder(QStringLiteral("organized"));
     const QString archive = folder(QStringLiteral("archive"));
