@@ -27,7 +27,7 @@ constexpr std::array<const char*, 4> CARD_KEY_PARTS{
     "archive_management",
 };
 
-struct ButtonSpec {
+struct ActionButtonEntry {
     std::size_t card;
     const char* text_key;
     const char* tooltip_key;
@@ -39,7 +39,7 @@ struct ButtonSpec {
 };
 
 // In the order of MaintenanceAction.
-constexpr std::array<ButtonSpec, 8> BUTTONS{{
+constexpr std::array<ActionButtonEntry, 8> BUTTONS{{
     {0, "maintenance.database_schema.check", "maintenance.database_schema.check.tooltip", 132, 240,
      "database_schema_check_running", "database_schema_check_exception"},
     {0, "maintenance.database_schema.repair", "maintenance.database_schema.repair.tooltip", 176,
@@ -90,10 +90,10 @@ MaintenanceWidget::MaintenanceWidget(const Json& settings, DatabaseManager& data
         layout->addWidget(cards_[i]);
     }
     for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
-        const ButtonSpec& spec = BUTTONS[i];
+        const ActionButtonEntry& entry = BUTTONS[i];
         const auto action = static_cast<MaintenanceAction>(i);
-        buttons_[i] = cards_[spec.card]->add_action_button([this, action] { run_action(action); },
-                                                           spec.minimum_width, spec.maximum_width);
+        buttons_[i] = cards_[entry.card]->add_action_button(
+            [this, action] { run_action(action); }, entry.minimum_width, entry.maximum_width);
     }
     layout->addWidget(report_, 1);
     layout->addWidget(status_);
@@ -199,16 +199,16 @@ void MaintenanceWidget::run_action(MaintenanceAction action) {
 }
 
 void MaintenanceWidget::start(MaintenanceAction action, MaintenanceActionWorker::Job job) {
-    const ButtonSpec& spec = BUTTONS[static_cast<std::size_t>(action)];
+    const ActionButtonEntry& entry = BUTTONS[static_cast<std::size_t>(action)];
     running_ = true;
     set_buttons_enabled(false);
-    status_->set_status(status_text(spec.running_status));
+    status_->set_status(status_text(entry.running_status));
 
     auto* worker = new MaintenanceActionWorker(std::move(job));
     connect(worker, &MaintenanceActionWorker::succeeded, this,
             guard("maintenance action outcome",
                   [this](const MaintenanceOutcome& outcome) { show_outcome(outcome); }));
-    const char* failure_status = spec.failure_status;
+    const char* failure_status = entry.failure_status;
     connect(worker, &MaintenanceActionWorker::failed, this,
             guard("maintenance action failure", [this, failure_status](const QString& text) {
                 show_status(Kind::Error,
