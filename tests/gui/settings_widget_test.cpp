@@ -1,6 +1,5 @@
 #include "app/core/html_text.h"
-#include "app/shell/language_service.h"
-#include "app/shell/settings_store.h"
+#include "app/database/database_manager.h"
 #include "app/gui/settings/maintenance_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/settings/settings_widget.h"
@@ -9,8 +8,10 @@
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/wrapped_tooltip.h"
 #include "app/playback/platform_capability_service.h"
-#include "support/gui/scripted_dialogs.h"
+#include "app/shell/language_service.h"
+#include "app/shell/settings_store.h"
 #include "support/core/test_environment.h"
+#include "support/gui/scripted_dialogs.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -280,7 +281,7 @@ TEST_F(SettingsFormTest, TextsComeFromTheLanguageFile) {
 }
 
 TEST_F(SettingsFormTest, PageHandsTheAppliedMapToBothTabsThenToTheWindow) {
-    SettingsMaintenanceWidget page(load_settings());
+    SettingsMaintenanceWidget page(load_settings(), database_manager());
     std::vector<Json> routed;
     QObject::connect(&page, &PageWidget::settings_changed,
                      [&](const Json& map) { routed.push_back(map); });

@@ -25,7 +25,7 @@ PageWidget* create_dashboard_page(const PageEntry&, const Json&) {
 }
 
 PageWidget* create_settings_page(const PageEntry&, const Json& settings) {
-    return new SettingsMaintenanceWidget(settings);
+    return new SettingsMaintenanceWidget(settings, database_manager());
 }
 
 PageWidget* create_search_page(const PageEntry&, const Json& settings) {
@@ -167,7 +167,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      SettingsChanged,
      {},
      {},
-     nullptr},
+     "app.close_blocked.maintenance_busy"},
     {u"",
      "FileDetailWidget",
      "file_detail.title",

@@ -1,19 +1,20 @@
 #include "app/gui/settings/settings_maintenance_widget.h"
 
 #include "app/core/guard.h"
-#include "app/shell/language_service.h"
 #include "app/gui/settings/maintenance_widget.h"
 #include "app/gui/settings/settings_widget.h"
+#include "app/shell/language_service.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace vq {
 
-SettingsMaintenanceWidget::SettingsMaintenanceWidget(const Json& settings, QWidget* parent)
-    : PageWidget({}, settings, parent), tabs_(new QTabWidget(this)),
+SettingsMaintenanceWidget::SettingsMaintenanceWidget(const Json& settings,
+                                                     DatabaseManager& database, QWidget* parent)
+    : PageWidget(Offer::Busy, settings, parent), tabs_(new QTabWidget(this)),
       settings_form_(new SettingsWidget(settings, tabs_)),
-      maintenance_(new MaintenanceWidget(settings, tabs_)) {
+      maintenance_(new MaintenanceWidget(settings, database, tabs_)) {
     tabs_->addTab(settings_form_, QString());
     tabs_->addTab(maintenance_, QString());
     auto* layout = new QVBoxLayout(this);
@@ -33,6 +34,10 @@ void SettingsMaintenanceWidget::update_settings(const Json& settings) {
     replace_widget_settings(settings);
     maintenance_->update_settings(settings);
     settings_form_->replace_settings(settings);
+}
+
+bool SettingsMaintenanceWidget::is_busy() const {
+    return maintenance_->is_running();
 }
 
 void SettingsMaintenanceWidget::retranslate_ui() {

@@ -7,19 +7,23 @@ class QTabWidget;
 
 namespace vq {
 
+class DatabaseManager;
 class MaintenanceWidget;
 class SettingsWidget;
 
-// The page under the key "settings": the settings form and the maintenance tab.
+// The page under the key "settings": the settings form and the maintenance tab. It is busy
+// while a maintenance action runs.
 class SettingsMaintenanceWidget : public PageWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsMaintenanceWidget(const Json& settings, QWidget* parent = nullptr);
+    SettingsMaintenanceWidget(const Json& settings, DatabaseManager& database,
+                              QWidget* parent = nullptr);
 
     // Keeps a copy and hands it to both tabs.
     void update_settings(const Json& settings) override;
     void retranslate_ui() override;
+    bool is_busy() const override;
 
     SettingsWidget* settings_form() const { return settings_form_; }
     MaintenanceWidget* maintenance() const { return maintenance_; }

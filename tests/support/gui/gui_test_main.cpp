@@ -1,5 +1,6 @@
 #include "app/core/program_paths.h"
 #include "app/gui/shell/vorlaquinte_application.h"
+#include "app/shell/language_service.h"
 #include "scripted_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     vq::VorlaquinteApplication app(argc, argv);
     // Tests run from the build tree, whose top folder is laid out as the program folder.
     vq::set_program_folder(QStringLiteral(VQ_PROGRAM_DIR));
+    // English is loaded first, as at start-up, so a test that points the program folder elsewhere
+    // still has its texts.
+    vq::language_service();
     const vq::test::ScriptedDialogs no_dialogs;
     return RUN_ALL_TESTS();
 }
