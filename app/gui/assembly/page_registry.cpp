@@ -1,5 +1,7 @@
 #include "app/gui/assembly/page_registry.h"
 
+#include "app/database/database_manager.h"
+#include "app/gui/floppy/floppy_creator_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
 #include "app/shell/settings_keys.h"
@@ -13,6 +15,10 @@ using enum PageSignal;
 
 PageWidget* create_settings_page(const PageEntry&, const Json& settings) {
     return new SettingsMaintenanceWidget(settings);
+}
+
+PageWidget* create_floppy_creator_page(const PageEntry&, const Json& settings) {
+    return new FloppyCreatorWidget(database_manager(), settings);
 }
 
 // Every change the dashboard counts.
@@ -108,7 +114,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "FloppyCreatorWidget",
      "floppy_creator.title",
      true,
-     create_title_page,
+     create_floppy_creator_page,
      {},
      {{PageChange::FloppyBasket, Offer::LoadRows}},
      {GENERATED_FILES_ROOT_KEY, FLOPPY_IMG_OUTPUT_ROOT_KEY},
