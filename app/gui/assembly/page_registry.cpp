@@ -2,6 +2,7 @@
 
 #include "app/database/database_manager.h"
 #include "app/gui/floppy/floppy_creator_widget.h"
+#include "app/gui/floppy/img_viewer_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
 #include "app/shell/settings_keys.h"
@@ -19,6 +20,10 @@ PageWidget* create_settings_page(const PageEntry&, const Json& settings) {
 
 PageWidget* create_floppy_creator_page(const PageEntry&, const Json& settings) {
     return new FloppyCreatorWidget(database_manager(), settings);
+}
+
+PageWidget* create_img_viewer_page(const PageEntry&, const Json& settings) {
+    return new ImgViewerWidget(settings);
 }
 
 // Every change the dashboard counts.
@@ -123,7 +128,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "ImgViewerWidget",
      "img_viewer.title",
      true,
-     create_title_page,
+     create_img_viewer_page,
      {},
      {},
      {GENERATED_FILES_ROOT_KEY, FLOPPY_IMG_OUTPUT_ROOT_KEY},
