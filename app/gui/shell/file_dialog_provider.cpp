@@ -22,8 +22,8 @@ public:
                                     const QString& start_folder, const QString& filter) override {
         return QFileDialog::getOpenFileNames(parent, title, start_folder, filter);
     }
-    QString get_save_file_name(QWidget* parent, const QString& title,
-                               const QString& proposed_path, const QString& filter) override {
+    QString get_save_file_name(QWidget* parent, const QString& title, const QString& proposed_path,
+                               const QString& filter) override {
         return QFileDialog::getSaveFileName(parent, title, proposed_path, filter);
     }
     std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,

@@ -8,8 +8,8 @@ class QWidget;
 
 namespace vq {
 
-// The file and folder dialogs, and the one-line text input, behind one seam: tests install a provider that answers in advance,
-// so no test ever opens a real modal dialog.
+// The file and folder dialogs, and the one-line text input, behind one seam: tests install a
+// provider that answers in advance, so no test ever opens a real modal dialog.
 class FileDialogProvider {
 public:
     virtual ~FileDialogProvider() = default;
@@ -22,8 +22,7 @@ public:
                                        const QString& start_folder, const QString& filter) = 0;
     // The chosen files, or none when the user cancels.
     virtual QStringList get_open_file_names(QWidget* parent, const QString& title,
-                                            const QString& start_folder,
-                                            const QString& filter) = 0;
+                                            const QString& start_folder, const QString& filter) = 0;
     // The path to save to, or an empty text when the user cancels. The dialog proposes
     // `proposed_path` and asks before an existing file is replaced.
     virtual QString get_save_file_name(QWidget* parent, const QString& title,

@@ -4,8 +4,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace vq::test {
@@ -39,8 +39,8 @@ public:
                                const QString& filter) override;
     QStringList get_open_file_names(QWidget* parent, const QString& title,
                                     const QString& start_folder, const QString& filter) override;
-    QString get_save_file_name(QWidget* parent, const QString& title,
-                               const QString& proposed_path, const QString& filter) override;
+    QString get_save_file_name(QWidget* parent, const QString& title, const QString& proposed_path,
+                               const QString& filter) override;
     // A request's start_folder is the proposed text, its filter the label.
     std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
                                     const QString& proposed) override;
