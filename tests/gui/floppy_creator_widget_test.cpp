@@ -194,5 +194,18 @@ TEST_F(FloppyCreatorPageTest, RemoveClearAndPlayUseTheTickedRows) {
     EXPECT_TRUE(status_shows(*page, t(u"midi_player.no_file_selected"_s)));
 }
 
+// An export that cannot even make its folder ends the running state and says why.
+TEST_F(FloppyCreatorPageTest, ExportErrorEndsTheRunAndShowsIt) {
+    test::write_file(environment_.work() + u"/generated"_s, "a file");
+    auto page = make_page();
+    button(*page, "floppy_creator.create_img")->click();
+    wait_for_export(*page);
+    const QString status = page->findChild<StatusBannerWidget*>()->text();
+    EXPECT_TRUE(status.contains(u"NotADirectoryError"_s)) << status.toStdString();
+    EXPECT_TRUE(button(*page, "floppy_creator.create_img")->isEnabled());
+    EXPECT_FALSE(button(*page, "floppy_creator.open_output")->isEnabled());
+    EXPECT_TRUE(page->last_output_dir().isEmpty());
+}
+
 } // namespace
 } // namespace vq

@@ -201,6 +201,18 @@ TEST_F(ImgViewerPageTest, SaveAsRefusesWhatCannotBeWrittenAndLoadsTheNewImage) {
     EXPECT_TRUE(status().contains(u"The opened image is never overwritten."_s));
     EXPECT_EQ(boxes_.shown.back().title, t(u"img_viewer.save_as.source_overwrite_blocked_title"_s));
 
+    // A target that cannot be written: the message alone in the box, the staging stays.
+    const QString blocked = test::write_file(work(u"plain-file"_s), "x") + u"/new.img"_s;
+    dialogs_.answer(blocked);
+    button("img_viewer.save_as")->click();
+    wait_until_idle();
+    EXPECT_TRUE(status().contains(u"Could not save the image: "_s)) << status().toStdString();
+    EXPECT_EQ(boxes_.shown.back().title, t(u"img_viewer.save_as.failed_title"_s));
+    EXPECT_FALSE(boxes_.shown.back().text.contains(u"Could not save"_s));
+    EXPECT_EQ(page_->current_image_path(), full);
+    EXPECT_EQ(page_->staged_add_files().size(), 13);
+    EXPECT_TRUE(button("img_viewer.save_as")->isEnabled());
+
     const QString edited = work(u"images/full_edited.img"_s);
     dialogs_.answer(edited);
     button("img_viewer.save_as")->click();
