@@ -54,6 +54,33 @@ std::optional<QVariantMap> get_latest_library_organizer_job(DatabaseManager& dat
     return row->to_map();
 }
 
+std::optional<CopiedOrganizerAction>
+get_copied_organizer_action_for_target_path(DatabaseManager& database, const QString& target_path) {
+    if (target_path.isEmpty())
+        return std::nullopt;
+    const auto row = database.session_scope([&](Session& session) {
+        return session.fetch_one(
+            QStringLiteral("SELECT id, file_id, target_path, target_filename, target_size_bytes, "
+                           "source_path, status, updated_at FROM library_organizer_actions "
+                           "WHERE action_mode = 'COPY' AND status IN ('COPIED', 'SOURCE_ARCHIVED') "
+                           "AND target_path = :target_path ORDER BY status = 'SOURCE_ARCHIVED' "
+                           "DESC, updated_at DESC, rowid DESC LIMIT 1"),
+            {{QStringLiteral("target_path"), target_path}});
+    });
+    if (!row)
+        return std::nullopt;
+    const QVariant size = row->at(4);
+    return CopiedOrganizerAction{row->at(0).toString(),
+                                 row->at(1).toString(),
+                                 row->at(2).toString(),
+                                 row->at(3).toString(),
+                                 size.isNull() ? std::nullopt
+                                               : std::optional<qint64>(size.toLongLong()),
+                                 row->at(5).toString(),
+                                 row->at(6).toString(),
+                                 row->at(7).toString()};
+}
+
 int clear_planned_organizer_records(DatabaseManager& database,
                                     const std::optional<QString>& job_id) {
     const QVariant job = job_id && !job_id->isEmpty() ? QVariant(*job_id) : QVariant();

@@ -17,6 +17,22 @@ std::vector<QVariantMap> get_job_actions(DatabaseManager& database, const QStrin
 // The most recently changed job that has a COPY action, with the counts of its COPY actions.
 std::optional<QVariantMap> get_latest_library_organizer_job(DatabaseManager& database);
 
+// The copy that made `target_path`: a COPY action that is COPIED or SOURCE_ARCHIVED.
+struct CopiedOrganizerAction {
+    QString id;
+    QString file_id;
+    QString target_path;
+    QString target_filename;
+    std::optional<qint64> target_size_bytes;
+    QString source_path;
+    QString status;
+    QString updated_at;
+};
+
+// SOURCE_ARCHIVED before COPIED, then the latest change; none for an empty or unknown path.
+std::optional<CopiedOrganizerAction>
+get_copied_organizer_action_for_target_path(DatabaseManager& database, const QString& target_path);
+
 // Removes the PLANNED actions of the job (none or empty: of every job) and the jobs in
 // PLANNING, PLANNED or NO_CANDIDATES that are left without any action, in one unit of work.
 // Returns the number of actions removed.

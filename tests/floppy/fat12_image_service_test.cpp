@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using vq::test::expect_fsck_clean;
 using vq::test::random_bytes;
 using vq::test::run_tool;
 
@@ -33,35 +34,6 @@ template <typename Call> QString error_message(Call call) {
 // mdir groups digits with blanks: "723 968 bytes free".
 QString mdir_bytes_free(qint64 bytes) {
     return format_count(bytes).replace(u',', u' ') + QStringLiteral(" bytes free");
-}
-
-// fsck.fat -n on an image finds nothing but what the layout implies: the boot sector carries the
-// label and the root directory has no label entry, which fsck.fat notes (and would fix by
-// dropping the label, exit status 1 under -n), and every empty file owning one cluster.
-void expect_fsck_clean(const QString& image, const QStringList& empty_files = {}) {
-    const vq::test::ToolRun run =
-        run_tool(QStringLiteral("fsck.fat"), {QStringLiteral("-n"), image});
-    QStringList findings = run.output.split(u'\n', Qt::SkipEmptyParts);
-    const QStringList implied = {
-        "Label in boot sector is 'VORLAQUINTE', but there is no volume label in root directory.",
-        "  Auto-removing label from boot sector.", "Leaving filesystem unchanged."};
-    for (const QString& name : empty_files) {
-        const QString finding =
-            u'/' + name +
-            QStringLiteral("\n  File size is 0 bytes, cluster chain length is > 0 "
-                           "bytes.\n  Truncating file to 0 bytes.\n");
-        EXPECT_TRUE(run.output.contains(finding)) << run.output.toStdString();
-        findings.removeOne(u'/' + name);
-    }
-    findings.removeAll(
-        QStringLiteral("  File size is 0 bytes, cluster chain length is > 0 bytes."));
-    findings.removeAll(QStringLiteral("  Truncating file to 0 bytes."));
-    findings.removeIf([&](const QString& line) {
-        return line.startsWith(QStringLiteral("fsck.fat ")) || line.startsWith(image + u':') ||
-               implied.contains(line);
-    });
-    EXPECT_TRUE(findings.isEmpty()) << run.output.toStdString();
-    EXPECT_EQ(run.exit_code, 1) << run.output.toStdString();
 }
 
 // "TRACK_01MID" -> "TRACK_01.MID", as mtools names it.

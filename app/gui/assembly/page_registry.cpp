@@ -2,6 +2,8 @@
 
 #include "app/database/database_manager.h"
 #include "app/gui/dashboard/dashboard_widget.h"
+#include "app/gui/floppy/floppy_creator_widget.h"
+#include "app/gui/floppy/img_viewer_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
 #include "app/gui/source/failed_files_widget.h"
@@ -50,6 +52,14 @@ PageWidget* create_review_queue_page(const PageEntry&, const Json& settings) {
 
 PageWidget* create_file_detail_page(const PageEntry&, const Json&) {
     return new FileDetailWidget(database_manager());
+}
+
+PageWidget* create_floppy_creator_page(const PageEntry&, const Json& settings) {
+    return new FloppyCreatorWidget(database_manager(), settings);
+}
+
+PageWidget* create_img_viewer_page(const PageEntry&, const Json& settings) {
+    return new ImgViewerWidget(settings);
 }
 
 // Every change the dashboard counts.
@@ -145,7 +155,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "FloppyCreatorWidget",
      "floppy_creator.title",
      true,
-     create_title_page,
+     create_floppy_creator_page,
      {},
      {{PageChange::FloppyBasket, Offer::LoadRows}},
      {GENERATED_FILES_ROOT_KEY, FLOPPY_IMG_OUTPUT_ROOT_KEY},
@@ -154,7 +164,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "ImgViewerWidget",
      "img_viewer.title",
      true,
-     create_title_page,
+     create_img_viewer_page,
      {},
      {},
      {GENERATED_FILES_ROOT_KEY, FLOPPY_IMG_OUTPUT_ROOT_KEY},

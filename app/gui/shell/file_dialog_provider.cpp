@@ -1,6 +1,8 @@
 #include "app/gui/shell/file_dialog_provider.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 
 namespace vq {
 
@@ -15,6 +17,23 @@ public:
     QString get_open_file_name(QWidget* parent, const QString& title, const QString& start_folder,
                                const QString& filter) override {
         return QFileDialog::getOpenFileName(parent, title, start_folder, filter);
+    }
+    QStringList get_open_file_names(QWidget* parent, const QString& title,
+                                    const QString& start_folder, const QString& filter) override {
+        return QFileDialog::getOpenFileNames(parent, title, start_folder, filter);
+    }
+    QString get_save_file_name(QWidget* parent, const QString& title, const QString& proposed_path,
+                               const QString& filter) override {
+        return QFileDialog::getSaveFileName(parent, title, proposed_path, filter);
+    }
+    std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
+                                    const QString& proposed) override {
+        bool accepted = false;
+        const QString text =
+            QInputDialog::getText(parent, title, label, QLineEdit::Normal, proposed, &accepted);
+        if (!accepted)
+            return std::nullopt;
+        return text;
     }
 };
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class QWidget;
 
 namespace vq {
 
-// The file and folder dialogs behind one seam: tests install a provider that answers in advance,
-// so no test ever opens a real modal dialog.
+// The file and folder dialogs, and the one-line text input, behind one seam: tests install a
+// provider that answers in advance, so no test ever opens a real modal dialog.
 class FileDialogProvider {
 public:
     virtual ~FileDialogProvider() = default;
@@ -18,6 +20,16 @@ public:
     // The chosen file, or an empty text when the user cancels. `filter` is in Qt's filter syntax.
     virtual QString get_open_file_name(QWidget* parent, const QString& title,
                                        const QString& start_folder, const QString& filter) = 0;
+    // The chosen files, or none when the user cancels.
+    virtual QStringList get_open_file_names(QWidget* parent, const QString& title,
+                                            const QString& start_folder, const QString& filter) = 0;
+    // The path to save to, or an empty text when the user cancels. The dialog proposes
+    // `proposed_path` and asks before an existing file is replaced.
+    virtual QString get_save_file_name(QWidget* parent, const QString& title,
+                                       const QString& proposed_path, const QString& filter) = 0;
+    // The text entered, or none when the user cancels.
+    virtual std::optional<QString> get_text(QWidget* parent, const QString& title,
+                                            const QString& label, const QString& proposed) = 0;
 };
 
 // The provider in use: Qt's own dialogs unless a test installed another.

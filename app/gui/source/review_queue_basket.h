@@ -12,9 +12,7 @@ class DatabaseManager;
 // and added_count.
 using FloppyBasketHandOff = std::function<QVariantMap(const QStringList& record_ids)>;
 
-// The files of the ACTIVE entries among `record_ids` into the floppy basket with the source
-// "Review Queue" and no notes, each file in its own unit of work; a file already in the basket
-// keeps its entry, which then names the review queue (and counts as added).
+// The basket's review-queue add, as the page's hand-off.
 QVariantMap hand_review_queue_records_to_floppy_basket(DatabaseManager& database,
                                                        const QStringList& record_ids);
 

@@ -4,6 +4,7 @@
 #include "app/gui/widgets/wrapped_tooltip.h"
 
 #include <QBrush>
+#include <QFont>
 #include <algorithm>
 
 namespace vq {
@@ -131,7 +132,7 @@ void RowTableModel::set_row_style(int row, const RowStyle& style) {
     if (styles_.empty())
         styles_.resize(rows_.size());
     styles_[static_cast<std::size_t>(row)] = style;
-    emit_row_changed(row, {Qt::BackgroundRole, Qt::ForegroundRole});
+    emit_row_changed(row, {Qt::BackgroundRole, Qt::ForegroundRole, Qt::FontRole});
 }
 
 void RowTableModel::emit_row_changed(int row, const QList<int>& roles) {
@@ -177,6 +178,13 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
         const QColor& colour =
             role == Qt::BackgroundRole ? styles_[row].background : styles_[row].foreground;
         return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
+    }
+    case Qt::FontRole: {
+        if (styles_.empty() || !styles_[row].strike_out)
+            return {};
+        QFont font;
+        font.setStrikeOut(true);
+        return font;
     }
     default:
         return {};

@@ -34,10 +34,12 @@ struct TableColumn {
 // floating point numbers, Qt's text form otherwise.
 QString cell_text(const QVariant& value);
 
-// Colours that every cell of a row takes; an invalid colour keeps the table's own.
+// Colours (and a struck-out font) that every cell of a row takes; an invalid colour keeps the
+// table's own.
 struct RowStyle {
     QColor background;
     QColor foreground;
+    bool strike_out = false;
 };
 
 // The one read-only table model of the result tables: column specs, rows, a tick state per row

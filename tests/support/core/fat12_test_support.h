@@ -28,6 +28,9 @@ template <class E, class Call> QString thrown_message(Call call) {
 
 // Runs mtools/dosfstools programs with MTOOLS_SKIP_CHECK set.
 ToolRun run_tool(const QString& program, const QStringList& args);
+// fsck.fat -n finds nothing on the image but what the writer's layout implies (the label only
+// in the boot sector, and a cluster owned by each of `empty_files`).
+void expect_fsck_clean(const QString& image, const QStringList& empty_files = {});
 // The bytes mcopy extracts for ::<name> of the image.
 QByteArray mcopy_bytes(const QString& image_path, const QString& name, const QString& scratch_dir);
 

@@ -20,7 +20,26 @@ QString ScriptedDialogs::get_open_file_name(QWidget*, const QString& title,
     return next_answer({QStringLiteral("file"), title, start_folder, filter});
 }
 
-QString ScriptedDialogs::next_answer(Request request) {
+QStringList ScriptedDialogs::get_open_file_names(QWidget*, const QString& title,
+                                                 const QString& start_folder,
+                                                 const QString& filter) {
+    return next_answers({QStringLiteral("files"), title, start_folder, filter});
+}
+
+QString ScriptedDialogs::get_save_file_name(QWidget*, const QString& title,
+                                            const QString& proposed_path, const QString& filter) {
+    return next_answer({QStringLiteral("save"), title, proposed_path, filter});
+}
+
+std::optional<QString> ScriptedDialogs::get_text(QWidget*, const QString& title,
+                                                 const QString& label, const QString& proposed) {
+    QString text = next_answer({QStringLiteral("text"), title, proposed, label});
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QStringList ScriptedDialogs::next_answers(Request request) {
     requests_.push_back(std::move(request));
     if (answers_.empty()) {
         ADD_FAILURE() << "a " << requests_.back().kind.toStdString()
@@ -28,9 +47,14 @@ QString ScriptedDialogs::next_answer(Request request) {
                       << requests_.back().title.toStdString();
         return {};
     }
-    QString chosen = answers_.front();
+    QStringList chosen = answers_.front();
     answers_.pop_front();
     return chosen;
+}
+
+QString ScriptedDialogs::next_answer(Request request) {
+    const QStringList chosen = next_answers(std::move(request));
+    return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 } // namespace vq::test
