@@ -3,15 +3,20 @@
 //   xvfb-run -s "-screen 0 1600x1100x24" build/dev/tools/main_window_screenshots build/dev out
 #include "app/core/json_text.h"
 #include "app/core/program_paths.h"
+#include "app/database/database_manager.h"
 #include "app/gui/assembly/page_registry.h"
 #include "app/gui/shell/main_window.h"
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/vorlaquinte_application.h"
+#include "app/library/organized_library_catalog.h"
+#include "app/library/organized_library_genre_cache.h"
+#include "app/library/playback_queue_store.h"
 #include "app/shell/settings_store.h"
 #include "screenshot_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -40,6 +45,47 @@ bool take(QApplication& application, const vq::Json& settings, const QString& pa
     return save_picture(window.grab(), path);
 }
 
+bool take_page(QApplication& application, const vq::Json& settings, const QString& page_key,
+               const QString& path) {
+    vq::save_settings(settings);
+    vq::MainWindow window(vq::window_pages());
+    window.resize(1560, 1000);
+    window.show();
+    window.select_page_by_key(page_key);
+    let_the_window_settle(application, 1200);
+    return save_picture(window.grab(), path);
+}
+
+// A few artist folders of MIDI files, some liked, some with cached genres, two queued.
+void fill_organized_library(const QString& root) {
+    const QStringList files{
+        "ABBA/Dancing Queen.mid", "ABBA/Waterloo.kar",           "Beatles/Yesterday.mid",
+        "Beatles/Let It Be.mid",  "Queen/Bohemian Rhapsody.mid", "Straße Band/Über den Wolken.mid",
+        "Loose File.midi"};
+    vq::DatabaseManager& database = vq::database_manager();
+    database.initialize_database();
+    vq::OrganizedLibraryCatalog catalog(database);
+    for (const QString& relative : files) {
+        const QString path = root + "/" + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray("MThd") + QByteArray(2000 + relative.size() * 300, 'x'));
+    }
+    const auto record = [&](const QString& relative) {
+        return *vq::build_organized_library_file_from_path(root, root + "/" + relative);
+    };
+    catalog.set_organized_library_file_liked(record(files[0]), true);
+    catalog.set_organized_library_file_liked(record(files[4]), true);
+    vq::upsert_organized_library_genre_cache_record(
+        database, {root + "/" + files[0], {"Pop", "Disco"}, vq::CACHE_SOURCE_COPY_ACTION});
+    vq::upsert_organized_library_genre_cache_record(
+        database, {root + "/" + files[2], {"Rock", "Baroque Pop"}, vq::CACHE_SOURCE_COPY_ACTION});
+    vq::PlaybackQueueStore queue(database);
+    queue.add_organized_file_to_playback_queue(record(files[2]));
+    queue.add_organized_file_to_playback_queue(record(files[4]));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +107,7 @@ int main(int argc, char** argv) {
         {"midi_source_root", (data_root.path() + "/source").toStdString()},
         {"organized_library_output_root", (data_root.path() + "/organized").toStdString()},
         {"setup_completed", true}};
+    fill_organized_library(data_root.path() + "/organized");
     bool ok = true;
     for (const char* theme : {"dark", "light"}) {
         vq::Json first_run = {{"theme", theme}};
@@ -69,6 +116,9 @@ int main(int argc, char** argv) {
         ok = take_splash(application, first_run, out + "/splash-" + theme + ".png") && ok;
         ok = take(application, first_run, out + "/first-run-" + theme + ".png") && ok;
         ok = take(application, dashboard, out + "/dashboard-" + theme + ".png") && ok;
+        ok = take_page(application, dashboard, "organized_library",
+                       out + "/organized-library-" + theme + ".png") &&
+             ok;
     }
     return ok ? 0 : 1;
 }

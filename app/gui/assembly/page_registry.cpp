@@ -1,5 +1,6 @@
 #include "app/gui/assembly/page_registry.h"
 
+#include "app/gui/library/organized_library_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
 #include "app/shell/settings_keys.h"
@@ -13,6 +14,11 @@ using enum PageSignal;
 
 PageWidget* create_settings_page(const PageEntry&, const Json& settings) {
     return new SettingsMaintenanceWidget(settings);
+}
+
+// The floppy basket is handed in once its engine is part of the application.
+PageWidget* create_organized_library_page(const PageEntry&, const Json& settings) {
+    return new OrganizedLibraryWidget(settings);
 }
 
 // Every change the dashboard counts.
@@ -90,7 +96,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "OrganizedLibraryWidget",
      "organized_library.title",
      true,
-     create_title_page,
+     create_organized_library_page,
      OrganizedFileSelected | PlaybackQueueEdited | BasketChanged,
      {{PageChange::PlaybackQueue, Offer::RefreshPlaybackQueueStatus}},
      {ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY},
