@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
         ok = take_page(application, dashboard, "organized_library",
                        out + "/organized-library-" + theme + ".png") &&
              ok;
+        ok = take_page(application, dashboard, "playback_queue",
+                       out + "/playback-queue-" + theme + ".png") &&
+             ok;
     }
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "app/gui/assembly/page_registry.h"
 
 #include "app/gui/library/organized_library_widget.h"
+#include "app/gui/library/playback_queue_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
 #include "app/shell/settings_keys.h"
@@ -19,6 +20,10 @@ PageWidget* create_settings_page(const PageEntry&, const Json& settings) {
 // The floppy basket is handed in once its engine is part of the application.
 PageWidget* create_organized_library_page(const PageEntry&, const Json& settings) {
     return new OrganizedLibraryWidget(settings);
+}
+
+PageWidget* create_playback_queue_page(const PageEntry&, const Json& settings) {
+    return new PlaybackQueueWidget(settings);
 }
 
 // Every change the dashboard counts.
@@ -105,7 +110,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "PlaybackQueueWidget",
      "playback_queue.title",
      true,
-     create_title_page,
+     create_playback_queue_page,
      OrganizedFileSelected | PlaybackQueueEdited,
      {{PageChange::PlaybackQueue, Offer::LoadRows}},
      {ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY},
