@@ -7,6 +7,7 @@
 #include "app/database/database_manager.h"
 #include "app/gui/library/organized_file_details_widget.h"
 #include "app/gui/library/organized_library_scan_worker.h"
+#include "app/gui/library/organized_library_table_columns.h"
 #include "app/gui/widgets/debounced_action.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
 #include "app/gui/widgets/playback_controls_widget.h"
@@ -122,35 +123,10 @@ void OrganizedLibraryWidget::build_layout() {
     details_ = new OrganizedFileDetailsWidget(this);
     select_all_ = new SelectAllCheckbox({}, this);
 
-    std::vector<TableColumn> columns(9);
     const auto record = [this](const TableRow& row) -> const OrganizedLibraryFile& {
         return current_rows_.at(static_cast<std::size_t>(row.at(0).toLongLong()));
     };
-    const auto path_tip = [record](const TableRow& row) { return record(row).file_path; };
-    columns[LIKED_COLUMN] = {
-        {},
-        [record](const TableRow& row) {
-            return t(record(row).is_liked ? u"organized_library.favorite.liked_symbol"_s
-                                          : u"organized_library.favorite.unliked_symbol"_s);
-        },
-        [](const TableRow&) { return t(u"organized_library.favorite.row_toggle.tooltip"_s); },
-        Qt::AlignCenter};
-    const std::function<QString(const OrganizedLibraryFile&)> texts[] = {
-        [](const OrganizedLibraryFile& r) { return r.filename; },
-        [](const OrganizedLibraryFile& r) { return r.artist_folder; },
-        [](const OrganizedLibraryFile& r) { return r.display_genres(); },
-        [](const OrganizedLibraryFile& r) { return r.display_size(); },
-        [](const OrganizedLibraryFile& r) { return r.display_modified_time(); },
-        [](const OrganizedLibraryFile& r) { return r.relative_path; },
-        [](const OrganizedLibraryFile& r) { return r.file_path; },
-    };
-    for (int i = 0; i < 7; ++i) {
-        columns[static_cast<std::size_t>(i + 2)] = {
-            {},
-            [record, text = texts[i]](const TableRow& row) { return text(record(row)); },
-            path_tip};
-    }
-    model_ = new RowTableModel(std::move(columns), SELECT_COLUMN, this);
+    model_ = new RowTableModel(organized_library_table_columns(record), SELECT_COLUMN, this);
     table_ = new ResultTableView(this);
     table_->setModel(model_);
     table_->configure_read_only_table(TABLE_KEY, DEFAULT_WIDTHS);
