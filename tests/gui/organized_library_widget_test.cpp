@@ -131,6 +131,16 @@ TEST_F(OrganizedLibraryPageTest, ScanFillsTheTableOffTheGuiThreadAndReloadKeepsT
     EXPECT_TRUE(page->details()->text().contains(u"Mamma Mia.mid"_s));
 }
 
+TEST_F(OrganizedLibraryPageTest, ClosingThePageDuringAScanEndsTheScanFirst) {
+    for (int i = 0; i < 300; ++i)
+        test::write_file(root_ + u"/Many/Song %1.mid"_s.arg(i), "MThd");
+    auto page = make_page(root_);
+    page->load_rows();
+    ASSERT_TRUE(page->is_scanning());
+    tester_.reset();
+    page.reset();
+}
+
 TEST_F(OrganizedLibraryPageTest, SearchWaitsForTypingToPauseAndLikedFilterAppliesAtOnce) {
     auto page = make_page(root_);
     load(*page);
