@@ -9,6 +9,8 @@
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/vorlaquinte_application.h"
 #include "app/library/organized_library_catalog.h"
+#include "app/library/organized_library_genre_cache.h"
+#include "app/library/playback_queue_store.h"
 #include "app/shell/settings_store.h"
 #include "app/source/review_queue_store.h"
 #include "app/source/scan_ingest_service.h"
@@ -73,6 +75,47 @@ bool take(QApplication& application, const vq::Json& settings, const QString& pa
     return save_picture(window.grab(), path);
 }
 
+bool take_page(QApplication& application, const vq::Json& settings, const QString& page_key,
+               const QString& path) {
+    vq::save_settings(settings);
+    vq::MainWindow window(vq::window_pages());
+    window.resize(1560, 1000);
+    window.show();
+    window.select_page_by_key(page_key);
+    let_the_window_settle(application, 1200);
+    return save_picture(window.grab(), path);
+}
+
+// A few artist folders of MIDI files, some liked, some with cached genres, two queued.
+void fill_organized_library(const QString& root) {
+    const QStringList files{
+        "ABBA/Dancing Queen.mid", "ABBA/Waterloo.kar",           "Beatles/Yesterday.mid",
+        "Beatles/Let It Be.mid",  "Queen/Bohemian Rhapsody.mid", "Straße Band/Über den Wolken.mid",
+        "Loose File.midi"};
+    vq::DatabaseManager& database = vq::database_manager();
+    database.initialize_database();
+    vq::OrganizedLibraryCatalog catalog(database);
+    for (const QString& relative : files) {
+        const QString path = root + "/" + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray("MThd") + QByteArray(2000 + relative.size() * 300, 'x'));
+    }
+    const auto record = [&](const QString& relative) {
+        return *vq::build_organized_library_file_from_path(root, root + "/" + relative);
+    };
+    catalog.set_organized_library_file_liked(record(files[0]), true);
+    catalog.set_organized_library_file_liked(record(files[4]), true);
+    vq::upsert_organized_library_genre_cache_record(
+        database, {root + "/" + files[0], {"Pop", "Disco"}, vq::CACHE_SOURCE_COPY_ACTION});
+    vq::upsert_organized_library_genre_cache_record(
+        database, {root + "/" + files[2], {"Rock", "Baroque Pop"}, vq::CACHE_SOURCE_COPY_ACTION});
+    vq::PlaybackQueueStore queue(database);
+    queue.add_organized_file_to_playback_queue(record(files[2]));
+    queue.add_organized_file_to_playback_queue(record(files[4]));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +138,7 @@ int main(int argc, char** argv) {
         {"midi_source_root", (data_root.path() + "/source").toStdString()},
         {"organized_library_output_root", (data_root.path() + "/organized").toStdString()},
         {"setup_completed", true}};
+    fill_organized_library(data_root.path() + "/organized");
     bool ok = true;
     for (const char* theme : {"dark", "light"}) {
         vq::Json first_run = {{"theme", theme}};
@@ -103,6 +147,12 @@ int main(int argc, char** argv) {
         ok = take_splash(application, first_run, out + "/splash-" + theme + ".png") && ok;
         ok = take(application, first_run, out + "/first-run-" + theme + ".png") && ok;
         ok = take(application, dashboard, out + "/dashboard-" + theme + ".png") && ok;
+        ok = take_page(application, dashboard, "organized_library",
+                       out + "/organized-library-" + theme + ".png") &&
+             ok;
+        ok = take_page(application, dashboard, "playback_queue",
+                       out + "/playback-queue-" + theme + ".png") &&
+             ok;
     }
     return ok ? 0 : 1;
 }

@@ -1,9 +1,12 @@
 #include "app/gui/assembly/page_registry.h"
 
 #include "app/database/database_manager.h"
+#include "app/floppy/floppy_basket_service.h"
 #include "app/gui/dashboard/dashboard_widget.h"
 #include "app/gui/floppy/floppy_creator_widget.h"
 #include "app/gui/floppy/img_viewer_widget.h"
+#include "app/gui/library/organized_library_widget.h"
+#include "app/gui/library/playback_queue_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
 #include "app/gui/source/failed_files_widget.h"
@@ -60,6 +63,22 @@ PageWidget* create_floppy_creator_page(const PageEntry&, const Json& settings) {
 
 PageWidget* create_img_viewer_page(const PageEntry&, const Json& settings) {
     return new ImgViewerWidget(settings);
+}
+
+// The floppy basket is handed in once its engine is part of the application.
+FloppyBasketAddCounts add_to_floppy_basket(const std::vector<OrganizedLibraryFile>& records) {
+    const FloppyBasketAddSummary added =
+        FloppyBasketService(database_manager()).add_organized_files_to_floppy_basket(records);
+    return {added.processed_count, added.added_count, added.already_existing_count,
+            added.failed_count, added.active_basket_count};
+}
+
+PageWidget* create_organized_library_page(const PageEntry&, const Json& settings) {
+    return new OrganizedLibraryWidget(settings, add_to_floppy_basket);
+}
+
+PageWidget* create_playback_queue_page(const PageEntry&, const Json& settings) {
+    return new PlaybackQueueWidget(settings);
 }
 
 // Every change the dashboard counts.
@@ -137,7 +156,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "OrganizedLibraryWidget",
      "organized_library.title",
      true,
-     create_title_page,
+     create_organized_library_page,
      OrganizedFileSelected | PlaybackQueueEdited | BasketChanged,
      {{PageChange::PlaybackQueue, Offer::RefreshPlaybackQueueStatus}},
      {ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY},
@@ -146,7 +165,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "PlaybackQueueWidget",
      "playback_queue.title",
      true,
-     create_title_page,
+     create_playback_queue_page,
      OrganizedFileSelected | PlaybackQueueEdited,
      {{PageChange::PlaybackQueue, Offer::LoadRows}},
      {ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY},

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/library/organized_library_file.h"
+
+#include <QObject>
+#include <QString>
+#include <stop_token>
+#include <vector>
+
+// Scans the Organized Library folder on its own thread (the records are plain values), so the
+// page stays responsive over a large collection. `finished` is sent last, exactly once.
+namespace vq {
+
+class DatabaseManager;
+
+class OrganizedLibraryScanWorker : public QObject {
+    Q_OBJECT
+
+public:
+    OrganizedLibraryScanWorker(DatabaseManager& database, QString organized_root);
+
+    std::stop_source stop_source() const { return stop_source_; }
+
+public slots:
+    void run();
+
+signals:
+    void finished_successfully(const std::vector<vq::OrganizedLibraryFile>& records);
+    void failed(const QString& text);
+    void finished();
+
+private:
+    DatabaseManager& database_;
+    QString organized_root_;
+    std::stop_source stop_source_;
+};
+
+} // namespace vq

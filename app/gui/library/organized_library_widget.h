@@ -1,0 +1,153 @@
+#pragma once
+
+#include "app/gui/library/floppy_basket_port.h"
+#include "app/gui/library/genre_filter_dialog.h"
+#include "app/gui/shell/page_widget.h"
+#include "app/library/organized_library_file.h"
+#include "app/library/organized_library_filters.h"
+
+#include <QPointer>
+#include <QThread>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The Organized Library page: every MIDI file below the folder, searched and filtered by text,
+// liked state and genre; likes with one click; play; hand ticked files to the playback queue or
+// the floppy basket. The folder is scanned on a worker thread behind the page's loading overlay.
+namespace vq {
+
+class DatabaseManager;
+class DebouncedAction;
+class LoadingOverlayWidget;
+class OrganizedFileDetailsWidget;
+class PlaybackControlsWidget;
+class ResultTableView;
+class RowTableModel;
+class SelectAllCheckbox;
+class StatusBannerWidget;
+class TableSelectionController;
+
+class OrganizedLibraryWidget : public PageWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int SELECT_COLUMN = 0;
+    static constexpr int LIKED_COLUMN = 1;
+    static constexpr int FILTER_DEBOUNCE_MS = 250;
+    static inline const QString TABLE_KEY = QStringLiteral("organized_library");
+
+    OrganizedLibraryWidget(const Json& settings, AddToFloppyBasket add_to_floppy_basket = {},
+                           QWidget* parent = nullptr);
+    ~OrganizedLibraryWidget() override;
+
+    void load_rows() override;
+    void update_settings(const Json& settings) override;
+    void retranslate_ui() override;
+    void refresh_playback_queue_status() override;
+    void clear_checked_rows(bool update_status = true);
+
+    void apply_filters(bool restore_selection = true);
+    void clear_filters();
+    void open_genre_filter_dialog();
+    void ensure_genre_metadata_loaded();
+    void toggle_like_for_row_index(int row);
+    void play_selected();
+    void add_checked_to_playback_queue();
+    void add_checked_to_floppy_basket();
+    void play_queue();
+    void clear_queue();
+
+    // Tests answer the genre dialog through this.
+    void set_genre_chooser(GenreChooser chooser) { genre_chooser_ = std::move(chooser); }
+    bool is_scanning() const { return scan_thread_ != nullptr; }
+    const std::vector<OrganizedLibraryFile>& all_rows() const { return all_rows_; }
+    const std::vector<OrganizedLibraryFile>& current_rows() const { return current_rows_; }
+    const QString& genre_filter_value() const { return genre_filter_value_; }
+
+    ResultTableView* table() const { return table_; }
+    RowTableModel* model() const { return model_; }
+    StatusBannerWidget* status_banner() const { return status_banner_; }
+    QLabel* queue_status_label() const { return queue_status_; }
+    QLineEdit* search_edit() const { return search_edit_; }
+    QComboBox* liked_combo() const { return liked_combo_; }
+    QPushButton* genre_button() const { return genre_button_; }
+    QPushButton* refresh_button() const { return refresh_button_; }
+    QPushButton* basket_button() const { return add_basket_button_; }
+    OrganizedFileDetailsWidget* details() const { return details_; }
+    SelectAllCheckbox* select_all() const { return select_all_; }
+    LoadingOverlayWidget* loading_overlay() const { return overlay_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build_layout();
+    void connect_widgets();
+    void start_scan(const QString& root, const std::optional<QString>& remembered_path);
+    void finish_scan(std::vector<OrganizedLibraryFile> records,
+                     const std::optional<QString>& remembered_path);
+    void show_without_rows(const QString& message);
+    void end_loading();
+    void set_all_rows(std::vector<OrganizedLibraryFile> rows);
+    OrganizedLibraryFilterCriteria criteria() const;
+    QString liked_filter_value() const;
+    void fill_table();
+    void select_row_by_path(const std::optional<QString>& path);
+    void set_current_row(int row);
+    std::optional<QString> current_path() const;
+    std::vector<OrganizedLibraryFile> checked_records() const;
+    void update_status_summary();
+    void update_genre_button_text();
+    std::vector<GenreFilterOption> genre_options() const;
+    void fill_liked_combo();
+    void on_cell_clicked(int row, int column);
+    void on_cell_double_clicked(int row, int column);
+    void on_current_cell_changed(int row);
+    void stop_scan();
+
+    DatabaseManager& database_;
+    AddToFloppyBasket add_to_floppy_basket_;
+    GenreChooser genre_chooser_;
+    std::vector<OrganizedLibraryFile> all_rows_;
+    std::unique_ptr<OrganizedLibrarySearchIndex> search_index_;
+    std::vector<OrganizedLibraryFile> current_rows_;
+    QString genre_filter_value_ = GENRE_FILTER_ALL;
+    bool genre_metadata_loaded_ = false;
+
+    QPointer<QThread> scan_thread_;
+    std::stop_source scan_stop_;
+
+    QLabel* title_ = nullptr;
+    QLabel* description_ = nullptr;
+    PlaybackControlsWidget* controls_ = nullptr;
+    QPushButton* add_queue_button_ = nullptr;
+    QPushButton* add_basket_button_ = nullptr;
+    QPushButton* play_queue_button_ = nullptr;
+    QPushButton* clear_queue_button_ = nullptr;
+    QPushButton* refresh_button_ = nullptr;
+    QLabel* search_label_ = nullptr;
+    QLineEdit* search_edit_ = nullptr;
+    QLabel* liked_label_ = nullptr;
+    QComboBox* liked_combo_ = nullptr;
+    QLabel* genre_label_ = nullptr;
+    QPushButton* genre_button_ = nullptr;
+    QPushButton* clear_filters_button_ = nullptr;
+    StatusBannerWidget* status_banner_ = nullptr;
+    QLabel* queue_status_ = nullptr;
+    OrganizedFileDetailsWidget* details_ = nullptr;
+    SelectAllCheckbox* select_all_ = nullptr;
+    ResultTableView* table_ = nullptr;
+    RowTableModel* model_ = nullptr;
+    TableSelectionController* selection_ = nullptr;
+    DebouncedAction* filter_debounce_ = nullptr;
+    LoadingOverlayWidget* overlay_ = nullptr;
+};
+
+} // namespace vq
