@@ -1,5 +1,7 @@
 #include "app/gui/assembly/page_registry.h"
 
+#include "app/database/database_manager.h"
+#include "app/gui/organizer/library_organizer_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
 #include "app/shell/settings_keys.h"
@@ -13,6 +15,10 @@ using enum PageSignal;
 
 PageWidget* create_settings_page(const PageEntry&, const Json& settings) {
     return new SettingsMaintenanceWidget(settings);
+}
+
+PageWidget* create_library_organizer_page(const PageEntry&, const Json& settings) {
+    return new LibraryOrganizerWidget(settings, database_manager());
 }
 
 // Every change the dashboard counts.
@@ -80,7 +86,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "LibraryOrganizerWidget",
      "library_organizer.title",
      true,
-     create_title_page,
+     create_library_organizer_page,
      {},
      {},
      {ANALYSIS_BATCH_SIZE_KEY, MIDI_SOURCE_ROOT_KEY, ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY,

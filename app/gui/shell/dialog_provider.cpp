@@ -1,5 +1,7 @@
 #include "app/gui/shell/dialog_provider.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace vq {
@@ -31,6 +33,21 @@ void QtDialogProvider::show_warning(QWidget* parent, const QString& title, const
 
 void QtDialogProvider::show_critical(QWidget* parent, const QString& title, const QString& text) {
     show_message_box(QMessageBox::Critical, parent, title, text);
+}
+
+bool QtDialogProvider::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
+    auto box = make_message_box(QMessageBox::Question, parent, title, text);
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    return box->exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogProvider::get_text(QWidget* parent, const QString& title,
+                                                  const QString& label, const QString& initial) {
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &accepted);
+    return accepted ? std::optional(text) : std::nullopt;
 }
 
 DialogProvider& dialog_provider() {

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -15,6 +16,11 @@ public:
     virtual ~DialogProvider() = default;
     virtual void show_warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void show_critical(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A Yes/No question whose default answer is No; true only for Yes.
+    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A one-line text input prefilled with `initial`; none when cancelled.
+    virtual std::optional<QString> get_text(QWidget* parent, const QString& title,
+                                            const QString& label, const QString& initial) = 0;
 };
 
 // The message boxes of Qt; their texts are shown as plain text, since error messages carry
@@ -23,6 +29,9 @@ class QtDialogProvider : public DialogProvider {
 public:
     void show_warning(QWidget* parent, const QString& title, const QString& text) override;
     void show_critical(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
+                                    const QString& initial) override;
 };
 
 // A box of the Qt provider, not yet shown.
