@@ -98,6 +98,7 @@ public:
                            std::function<void(const QString&)> on_failure);
 
     OrganizerAnalysisRun& analysis_run() { return *analysis_; }
+    OrganizerArchiveActions& archive_actions() { return *archive_; }
 
 private:
     void build_layout();
