@@ -9,6 +9,7 @@
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"
 #include "app/organizer/copy_job_queries.h"
+#include "app/organizer/manual_copy_planner.h"
 #include "app/shell/language_service.h"
 #include "app/source/manual_corrections_service.h"
 #include "app/source/scan_ingest_service.h"
@@ -344,6 +345,61 @@ TEST_F(LibraryOrganizerPageDatabaseTest, ClearRightAfterOpeningDeletesEveryPlann
     trigger(page, 3, 0);
     EXPECT_EQ(page.status_text(), t("library_organizer.status.no_organized_root"));
     EXPECT_FALSE(page.is_busy());
+}
+
+TEST_F(LibraryOrganizerPageDatabaseTest, SavesAManualCorrectionFromARowThatNeedsReview) {
+    index_sources({"waterloo.kar"});
+    const QString path = source_root() + "/waterloo.kar";
+    LibraryOrganizerWidget& page = open_page(settings());
+    test::DialogRecorder dialogs;
+    trigger(page, 2, 1);
+    EXPECT_EQ(page.status_text(),
+              t("library_organizer.status.manual_correction_requires_musicbrainz_preview"));
+
+    page.configure_view(OrganizerView::MusicBrainz);
+    page.fill_rows({{{"resolver_status", "AUTO_SAFE"}, {"filename", "safe.mid"}},
+                    {{"resolver_status", "NEEDS_REVIEW"},
+                     {"selected_direction", "TITLE_ONLY"},
+                     {"filename", "waterloo.kar"},
+                     {"selected_title", " Waterloo "},
+                     {"matched_artist_name", "ABBA"},
+                     {"resolver_reason", "title only"},
+                     {"file_path", path}}});
+    trigger(page, 2, 2);
+    EXPECT_EQ(page.status_text(), t("library_organizer.status.no_review_row_selected"));
+    page.select_row(0);
+    trigger(page, 2, 2);
+    EXPECT_EQ(page.status_text(), t("library_organizer.status.approval_requires_needs_review",
+                                    {{"status", "Auto-safe"}}));
+
+    page.select_row(1);
+    dialogs.text_answers = {QString("ABBA"),     std::nullopt,    QString(""),
+                            QString("Waterloo"), QString("ABBA"), QString("Waterloo")};
+    trigger(page, 2, 1);
+    EXPECT_EQ(page.status_text(), t("library_organizer.status.manual_correction_cancelled"));
+    trigger(page, 2, 1);
+    EXPECT_TRUE(page.status_text().startsWith(
+        t("library_organizer.status.manual_correction_failed", {{"message", ""}})))
+        << "an empty artist is refused by the service";
+    EXPECT_EQ(get_active_manual_correction_count(database_manager()), 0);
+    trigger(page, 2, 1);
+    EXPECT_EQ(page.status_text(), t("library_organizer.status.manual_correction_saved",
+                                    {{"artist", "ABBA"}, {"title", "Waterloo"}}));
+    EXPECT_EQ(get_active_manual_correction_count(database_manager()), 1);
+    EXPECT_EQ(page.row_count(), 2) << "the row stays in the view";
+    ASSERT_EQ(dialogs.shown.size(), 6u);
+    EXPECT_EQ(dialogs.shown[0].text, t("library_organizer.manual_correction.artist_dialog_label",
+                                       {{"filename", "waterloo.kar"}}));
+    const auto correction =
+        ManualCorrectionsService(database_manager())
+            .get_active_manual_correction_by_file_id(ManualCorrectionsService(database_manager())
+                                                         .get_file_by_path(path)
+                                                         ->value("id")
+                                                         .toString());
+    ASSERT_TRUE(correction);
+    EXPECT_EQ(correction->value("manual_notes").toString(),
+              "Saved from Library Organizer MusicBrainz Preview. Decision=NEEDS_REVIEW; "
+              "Pattern=TITLE_ONLY; Reason=title only");
 }
 
 TEST_F(LibraryOrganizerPageDatabaseTest, ArchiveEntriesRefuseOutsideTheirViewOrWithoutAFolder) {

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStyle>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,7 +64,14 @@ LibraryOrganizerWidget::LibraryOrganizerWidget(const Json& settings, DatabaseMan
     refresh_status();
 }
 
-LibraryOrganizerWidget::~LibraryOrganizerWidget() = default;
+// A worker thread of the page ends before the page: its last queued signals may not have
+// reached the page yet, and a running thread may never be destroyed.
+LibraryOrganizerWidget::~LibraryOrganizerWidget() {
+    for (QThread* thread : findChildren<QThread*>()) {
+        thread->quit();
+        thread->wait();
+    }
+}
 
 void LibraryOrganizerWidget::build_layout() {
     auto* layout = new QVBoxLayout(this);
