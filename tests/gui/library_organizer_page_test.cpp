@@ -347,6 +347,18 @@ TEST_F(LibraryOrganizerPageDatabaseTest, ClearRightAfterOpeningDeletesEveryPlann
     EXPECT_FALSE(page.is_busy());
 }
 
+TEST_F(LibraryOrganizerPageDatabaseTest, AFailedOperationShowsItsErrorAndLeavesThePageUsable) {
+    LibraryOrganizerWidget& page = open_page(settings());
+    database_manager().session_scope(
+        [](Session& s) { s.execute("DROP TABLE library_organizer_actions"); });
+    trigger(page, 4, 4); // show planned copies
+    EXPECT_FALSE(page.is_busy());
+    EXPECT_TRUE(page.workflow_button(4)->isEnabled());
+    EXPECT_TRUE(page.status_text().startsWith(
+        t("library_organizer.status.operation_failed", {{"message", "OperationalError: "}})))
+        << page.status_text().toStdString();
+}
+
 TEST_F(LibraryOrganizerPageDatabaseTest, SavesAManualCorrectionFromARowThatNeedsReview) {
     index_sources({"waterloo.kar"});
     const QString path = source_root() + "/waterloo.kar";
