@@ -3,7 +3,6 @@
 #include "app/gui/organizer/library_organizer_widget.h"
 #include "app/gui/organizer/organizer_analysis_run.h"
 #include "app/gui/organizer/organizer_archive_actions.h"
-#include "app/gui/organizer/organizer_engine_adapter.h"
 #include "app/gui/shell/main_window.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
@@ -12,97 +11,20 @@
 #include "app/organizer/manual_copy_planner.h"
 #include "app/shell/language_service.h"
 #include "app/source/manual_corrections_service.h"
-#include "app/source/scan_ingest_service.h"
-#include "support/core/musicbrainz_stand_in.h"
-#include "support/core/test_environment.h"
+#include "support/gui/library_organizer_page_fixture.h"
 #include "support/gui/recording_dialog_provider.h"
 
-#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
-#include <QHeaderView>
 #include <QMenu>
 #include <QProgressBar>
-#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::test;
 
 namespace {
-
-QStringList menu_labels(const QMenu* menu) {
-    QStringList labels;
-    for (const QAction* action : menu->actions())
-        labels << action->text();
-    return labels;
-}
-
-void trigger(LibraryOrganizerWidget& page, int menu, int entry) {
-    page.workflow_menu(menu)->actions().at(entry)->trigger();
-}
-
-bool wait_until_idle(LibraryOrganizerWidget& page, int timeout_ms = 60000) {
-    return QTest::qWaitFor([&] { return !page.is_busy(); }, timeout_ms);
-}
-
-QStringList header_labels(const QAbstractItemModel& model) {
-    QStringList labels;
-    for (int column = 0; column < model.columnCount(); ++column)
-        labels << model.headerData(column, Qt::Horizontal).toString();
-    return labels;
-}
-
-QString cell(const QAbstractItemModel& model, int row, int column) {
-    return model.data(model.index(row, column)).toString();
-}
-
-// A Standard MIDI File of one empty track.
-QByteArray midi_bytes(const QByteArray& marker) {
-    QByteArray bytes("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk", 18);
-    const QByteArray track =
-        QByteArray("\0\xff\x01", 3) + char(marker.size()) + marker + QByteArray("\0\xff\x2f\0", 4);
-    bytes += char(0) + QByteArray(1, 0) + char(0) + char(track.size()) + track;
-    return bytes;
-}
-
-class LibraryOrganizerPageTest : public ::testing::Test {
-protected:
-    QString source_root() const { return env_.work() + QStringLiteral("/source"); }
-    QString library_root() const { return env_.work() + QStringLiteral("/library"); }
-    QString archive_root() const { return env_.work() + QStringLiteral("/archive"); }
-
-    Json settings(Json extra = Json::object()) const {
-        Json values = {{"midi_source_root", ss(source_root())},
-                       {"organized_library_output_root", ss(library_root())},
-                       {"midi_archive_root", ss(archive_root())}};
-        values.update(extra);
-        return values;
-    }
-
-    LibraryOrganizerWidget& open_page(const Json& values) {
-        page_ = std::make_unique<LibraryOrganizerWidget>(values, database_manager());
-        tester_ = std::make_unique<QAbstractItemModelTester>(
-            &page_->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        return *page_;
-    }
-
-    // Writes the files below the source folder and indexes them.
-    void index_sources(const QStringList& names) {
-        for (const QString& name : names)
-            test::write_file(source_root() + "/" + name, midi_bytes(name.toUtf8()));
-        ScanIngestService(database_manager()).ingest_directory(source_root());
-    }
-
-    test::TestEnvironment env_{true};
-    std::unique_ptr<LibraryOrganizerWidget> page_;
-    std::unique_ptr<QAbstractItemModelTester> tester_;
-};
-
-class LibraryOrganizerPageDatabaseTest : public LibraryOrganizerPageTest {
-protected:
-    void SetUp() override { database_manager().initialize_database(); }
-};
 
 TEST_F(LibraryOrganizerPageDatabaseTest, MenusHoldTheirEntriesInOrderAndTheBatchSizeIsClamped) {
     LibraryOrganizerWidget& page = open_page(settings());
@@ -460,118 +382,6 @@ TEST_F(LibraryOrganizerPageDatabaseTest,
         EXPECT_FALSE(page.analysis_run().analysis_running());
     }
 }
-
-#if __has_include("app/organizer/library_organizer_musicbrainz_worker.h")
-
-TEST_F(LibraryOrganizerPageTest,
-       AnalysisIndexesTheFolderFirstThenRunsAgainstTheServiceAndStoresABatch) {
-    test::MusicBrainzStandIn stand_in;
-    test::install_database_with_musicbrainz_root(env_, stand_in.root());
-    test::write_file(source_root() + "/Queen - Bohemian Rhapsody.mid", midi_bytes("queen"));
-    test::write_file(source_root() + "/Abba - Waterloo.kar", midi_bytes("abba"));
-    LibraryOrganizerWidget& page =
-        open_page(settings({{"library_organizer_analysis_batch_size", 2}}));
-
-    trigger(page, 0, 0);
-    EXPECT_TRUE(page.is_busy()) << "the ingest runs first, off the GUI thread";
-    EXPECT_TRUE(page.analysis_run().ingest_running());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.analysis_run().analysis_running(); }, 60000))
-        << page.status_text().toStdString();
-    EXPECT_TRUE(page.is_busy());
-    EXPECT_FALSE(page.workflow_button(0)->isEnabled());
-    EXPECT_TRUE(page.analysis_run().source_index_refreshed_roots().contains(source_root()));
-    ASSERT_TRUE(wait_until_idle(page, 120000));
-
-    const auto batch = organizer_engines::get_latest_analysis_preview_summary(database_manager());
-    ASSERT_TRUE(batch) << page.status_text().toStdString();
-    EXPECT_EQ(batch->row_count, page.row_count());
-    EXPECT_EQ(page.current_mode(), "musicbrainz");
-    EXPECT_TRUE(page.status_text().contains(batch->batch_id)) << page.status_text().toStdString();
-    EXPECT_FALSE(stand_in.requests().empty()) << "the lookups went to the local service";
-    EXPECT_TRUE(page.progress_bar().isHidden());
-
-    // A second start goes straight to the analysis: the folder is already known as indexed.
-    stand_in.clear_requests();
-    trigger(page, 0, 0);
-    EXPECT_TRUE(page.analysis_run().analysis_running());
-    EXPECT_FALSE(page.analysis_run().ingest_running());
-    ASSERT_TRUE(wait_until_idle(page, 120000));
-
-    trigger(page, 0, 1); // last analysis
-    EXPECT_EQ(page.row_count(), batch->row_count);
-}
-
-#endif
-
-#if __has_include("app/organizer/archive_files.h")
-
-TEST_F(LibraryOrganizerPageDatabaseTest, MovesVerifiedSourcesIntoTheArchiveAndDeletesTickedFiles) {
-    index_sources({"keep/song one.mid"});
-    const QString source = source_root() + "/keep/song one.mid";
-    ASSERT_TRUE(ManualCorrectionsService(database_manager())
-                    .save_manual_correction_for_path(source, "The Band", "First Song")
-                    .success);
-    LibraryOrganizerWidget& page = open_page(settings());
-    trigger(page, 3, 0);
-    trigger(page, 4, 5);
-    ASSERT_TRUE(wait_until_idle(page));
-
-    test::DialogRecorder dialogs;
-    trigger(page, 4, 1);
-    EXPECT_EQ(page.current_mode(), "source_archive");
-    ASSERT_EQ(page.row_count(), 1);
-    EXPECT_EQ(cell(page.model(), 0, 0), "Ready");
-    EXPECT_EQ(cell(page.model(), 0, 2), "Yes");
-
-    dialogs.yes_no_answers = {false, true};
-    trigger(page, 4, 2);
-    EXPECT_EQ(page.status_text(), t("library_organizer.status.source_archive_cancelled"));
-    EXPECT_TRUE(QFile::exists(source));
-    trigger(page, 4, 2);
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[1].text,
-              t("library_organizer.archive_verified_source_files.confirm_message",
-                {{"count", 1}, {"archive_root", archive_root()}}));
-    EXPECT_TRUE(page.is_busy()) << "moving runs off the GUI thread";
-    ASSERT_TRUE(wait_until_idle(page));
-    EXPECT_FALSE(QFile::exists(source));
-    EXPECT_TRUE(QFile::exists(archive_root() + "/keep/song one.mid"));
-    EXPECT_EQ(page.current_mode(), "source_archive");
-    EXPECT_EQ(page.row_count(), 0);
-
-    test::write_file(archive_root() + "/b.mid", "12345");
-    test::write_file(archive_root() + "/c/d.kar", "123");
-    trigger(page, 4, 0);
-    ASSERT_EQ(page.row_count(), 3);
-    qint64 total = 0;
-    for (const TableRow& row : page.model().rows())
-        total += row.value("size_bytes").toLongLong();
-    EXPECT_EQ(page.status_text(),
-              t("library_organizer.status.midi_archive_files_loaded",
-                {{"count", 3}, {"total_size", total}, {"archive_root", archive_root()}}));
-
-    trigger(page, 4, 3);
-    EXPECT_EQ(page.status_text(),
-              t("library_organizer.status.no_archive_files_selected_for_delete"));
-    page.select_all_checkbox().click();
-    ASSERT_TRUE(QFile::remove(archive_root() + "/b.mid"));
-    dialogs.yes_no_answers = {true};
-    trigger(page, 4, 3);
-    EXPECT_EQ(dialogs.shown.back().text,
-              t("library_organizer.delete_selected_midi_archive_files.confirm_message",
-                {{"count", 3}, {"total_size", total}, {"archive_root", archive_root()}}));
-    ASSERT_TRUE(wait_until_idle(page));
-    EXPECT_EQ(page.row_count(), 0);
-    EXPECT_FALSE(QFile::exists(archive_root() + "/c/d.kar"));
-    EXPECT_EQ(page.status_text(), t("library_organizer.status.archive_delete_complete",
-                                    {{"deleted", 2},
-                                     {"skipped", 1},
-                                     {"failed", 0},
-                                     {"total_size", total - 5},
-                                     {"archive_root", archive_root()}}));
-}
-
-#endif
 
 TEST(LibraryOrganizerProgressTextTest, ShortensTextsAndWritesElapsedTimes) {
     const QString fifty(50, QLatin1Char('x'));
