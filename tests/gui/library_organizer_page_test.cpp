@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -381,6 +382,53 @@ TEST_F(LibraryOrganizerPageDatabaseTest,
         EXPECT_TRUE(page.analysis_run().source_index_refreshed_roots().contains(source_root()));
         EXPECT_FALSE(page.analysis_run().analysis_running());
     }
+}
+
+TEST_F(LibraryOrganizerPageDatabaseTest, AnalysisProgressPaintsOnlyTheLatestMapPerRepaint) {
+    LibraryOrganizerWidget& page = open_page(settings());
+    OrganizerAnalysisRun& run = page.analysis_run();
+    EXPECT_EQ(run.progress_timer().interval(), 500);
+    const QVariantMap counts{{"auto_safe", 1}, {"needs_review", 2}, {"skipped", 0}};
+    auto map = [&](const char* phase, const QString& filename, int scanned) {
+        QVariantMap progress = counts;
+        progress.insert({{"phase", phase},
+                         {"filename", filename},
+                         {"scanned", scanned},
+                         {"completed", scanned - 1},
+                         {"target", 4},
+                         {"artist", "A"},
+                         {"title", "T"}});
+        return progress;
+    };
+    run.update_musicbrainz_progress(map("started", "", 0));
+    EXPECT_EQ(page.status_text(),
+              t("library_organizer.status.musicbrainz_progress_scanning", {{"scanned", 0},
+                                                                           {"target", 4},
+                                                                           {"filename", ""},
+                                                                           {"auto_safe", 1},
+                                                                           {"needs_review", 2},
+                                                                           {"skipped", 0}}))
+        << "the start is painted at once";
+
+    const QString long_name(50, QLatin1Char('n'));
+    run.update_musicbrainz_progress(map("lookup", "first.mid", 1));
+    run.update_musicbrainz_progress(map("lookup", long_name, 3));
+    EXPECT_FALSE(page.status_text().contains("first.mid")) << "nothing painted before the repaint";
+    run.flush_pending_musicbrainz_progress();
+    EXPECT_EQ(page.status_text(), t("library_organizer.status.musicbrainz_progress_lookup",
+                                    {{"scanned", 3},
+                                     {"target", 4},
+                                     {"filename", QString(43, QLatin1Char('n')) + QChar(0x2026)},
+                                     {"artist", "A"},
+                                     {"title", "T"},
+                                     {"auto_safe", 1},
+                                     {"needs_review", 2},
+                                     {"skipped", 0}}));
+    EXPECT_EQ(page.progress_bar().maximum(), 4);
+    EXPECT_EQ(page.progress_bar().value(), 2);
+    const QString painted = page.status_text();
+    run.flush_pending_musicbrainz_progress();
+    EXPECT_EQ(page.status_text(), painted) << "a map is painted once";
 }
 
 TEST(LibraryOrganizerProgressTextTest, ShortensTextsAndWritesElapsedTimes) {

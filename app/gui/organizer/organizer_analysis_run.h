@@ -33,6 +33,10 @@ public:
     const QSet<QString>& source_index_refreshed_roots() const { return refreshed_roots_; }
     bool ingest_running() const { return ingest_running_; }
     bool analysis_running() const { return analysis_running_; }
+    // Keeps the latest progress map for the next repaint; "started" is painted at once.
+    void update_musicbrainz_progress(const QVariantMap& progress);
+    // The repaint timer's timeout: paints the latest map, if any, once.
+    void flush_pending_musicbrainz_progress();
     // Drops the unpainted progress map and stops the repaint timer.
     void drop_pending_progress();
     QTimer& progress_timer() { return *repaint_timer_; }
@@ -51,8 +55,6 @@ private:
     void handle_source_ingest_finished(const QVariantMap& result);
     void handle_source_ingest_failed(const QString& text);
     void start_musicbrainz_progress(int target_count);
-    void update_musicbrainz_progress(const QVariantMap& progress);
-    void flush_pending_musicbrainz_progress();
     void handle_musicbrainz_preview_finished(const std::vector<QVariantMap>& rows, int max_files);
     void handle_musicbrainz_preview_failed(const QString& text);
     void clear_musicbrainz_worker_references();
