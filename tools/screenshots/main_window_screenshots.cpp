@@ -5,6 +5,7 @@
 #include "app/core/program_paths.h"
 #include "app/database/database_manager.h"
 #include "app/gui/assembly/page_registry.h"
+#include "app/gui/organizer/library_organizer_widget.h"
 #include "app/gui/shell/main_window.h"
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/vorlaquinte_application.h"
@@ -116,6 +117,48 @@ void fill_organized_library(const QString& root) {
     queue.add_organized_file_to_playback_queue(record(files[4]));
 }
 
+// The Library Organizer with a few analysis rows, the second one selected.
+bool take_organizer(QApplication& application, vq::Json settings, const QString& path) {
+    settings["startup_page"] = "library_organizer";
+    vq::save_settings(settings);
+    vq::MainWindow window(vq::window_pages());
+    auto* page = window.findChild<vq::LibraryOrganizerWidget*>();
+    if (!page)
+        return false;
+    page->configure_view(vq::OrganizerView::MusicBrainz);
+    page->fill_rows({{{"resolver_status", "AUTO_SAFE"},
+                      {"selected_direction", "ARTIST_TITLE"},
+                      {"filename", "Queen - Bohemian Rhapsody.mid"},
+                      {"selected_artist", "Queen"},
+                      {"selected_title", "Bohemian Rhapsody"},
+                      {"matched_artist_name", "Queen"},
+                      {"musicbrainz_match_status", "EXACT"},
+                      {"confidence_score", 0.97},
+                      {"resolver_reason", "Artist and recording match exactly."},
+                      {"file_path", "/music/midi/Queen - Bohemian Rhapsody.mid"}},
+                     {{"resolver_status", "NEEDS_REVIEW"},
+                      {"selected_direction", "TITLE_ONLY"},
+                      {"filename", "waterloo_final2.kar"},
+                      {"selected_title", "Waterloo"},
+                      {"matched_artist_name", "ABBA"},
+                      {"musicbrainz_match_status", "POSSIBLE"},
+                      {"confidence_score", 0.61},
+                      {"resolver_reason", "Only a title was found in the file name."},
+                      {"file_path", "/music/midi/karaoke/waterloo_final2.kar"}},
+                     {{"resolver_status", "SKIPPED"},
+                      {"selected_direction", "NO_CANDIDATE"},
+                      {"filename", "track07.mid"},
+                      {"musicbrainz_match_status", "NOT_TESTED"},
+                      {"confidence_score", 0.0},
+                      {"resolver_reason", "No artist or title could be read."},
+                      {"file_path", "/music/midi/track07.mid"}}});
+    page->select_row(1);
+    page->set_status(QStringLiteral("Analysis done: 3 of 3 rows in 0:07 from 3 candidates."));
+    window.show();
+    let_the_window_settle(application);
+    return save_picture(window.grab(), path);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +196,7 @@ int main(int argc, char** argv) {
         ok = take_page(application, dashboard, "playback_queue",
                        out + "/playback-queue-" + theme + ".png") &&
              ok;
+        ok = take_organizer(application, dashboard, out + "/organizer-" + theme + ".png") && ok;
     }
     return ok ? 0 : 1;
 }

@@ -2,11 +2,13 @@
 
 #include "app/database/database_manager.h"
 #include "app/floppy/floppy_basket_service.h"
+#include "app/gui/assembly/copy_hooks.h"
 #include "app/gui/dashboard/dashboard_widget.h"
 #include "app/gui/floppy/floppy_creator_widget.h"
 #include "app/gui/floppy/img_viewer_widget.h"
 #include "app/gui/library/organized_library_widget.h"
 #include "app/gui/library/playback_queue_widget.h"
+#include "app/gui/organizer/library_organizer_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/shell/placeholder_page.h"
 #include "app/gui/source/failed_files_widget.h"
@@ -81,6 +83,12 @@ PageWidget* create_playback_queue_page(const PageEntry&, const Json& settings) {
     return new PlaybackQueueWidget(settings);
 }
 
+PageWidget* create_library_organizer_page(const PageEntry&, const Json& settings) {
+    return new LibraryOrganizerWidget(settings, database_manager(), [] {
+        return make_genre_cache_after_copy_hook(database_manager());
+    });
+}
+
 // Every change the dashboard counts.
 constexpr std::initializer_list<ChangeFollower> DASHBOARD_FOLLOWS{
     {PageChange::ReviewQueue, Offer::Refresh},
@@ -146,7 +154,7 @@ const std::array<PageEntry, 12> PAGE_ENTRIES{{
      "LibraryOrganizerWidget",
      "library_organizer.title",
      true,
-     create_title_page,
+     create_library_organizer_page,
      {},
      {},
      {ANALYSIS_BATCH_SIZE_KEY, MIDI_SOURCE_ROOT_KEY, ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY,

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+namespace vq {
+
+class LibraryOrganizerWidget;
+
+// The MusicBrainz analysis run of the Library Organizer: the source folder check, the ingest
+// that indexes the folder first when needed, the analysis worker on its own thread with its
+// progress repainted every 500 ms, and the two entries that show stored analysis rows again.
+class OrganizerAnalysisRun : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int PROGRESS_REPAINT_MS = 500;
+
+    explicit OrganizerAnalysisRun(LibraryOrganizerWidget& page);
+
+    void run_musicbrainz_preview();
+    void show_last_analysis();
+    void show_review_backlog();
+
+    // Source folders found or made indexed during the page's life.
+    const QSet<QString>& source_index_refreshed_roots() const { return refreshed_roots_; }
+    bool ingest_running() const { return ingest_running_; }
+    bool analysis_running() const { return analysis_running_; }
+    // Keeps the latest progress map for the next repaint; "started" is painted at once.
+    void update_musicbrainz_progress(const QVariantMap& progress);
+    // The repaint timer's timeout: paints the latest map, if any, once.
+    void flush_pending_musicbrainz_progress();
+    // Drops the unpainted progress map and stops the repaint timer.
+    void drop_pending_progress();
+    QTimer& progress_timer() { return *repaint_timer_; }
+
+    // The first `max_length` - 1 characters and "…" when the trimmed text is longer.
+    static QString compact_progress_text(const QString& value, int max_length);
+    // "m:ss", or "h:mm:ss" from an hour on; rounded half to even.
+    static QString format_elapsed_seconds(double seconds);
+
+private:
+    // The resolved source folder, or none after showing why there is none.
+    std::optional<QString> get_midi_source_root_path();
+    bool ensure_source_indexed_for_analysis(const QString& source_path);
+    void start_source_ingest_for_musicbrainz(const QString& source_path);
+    void update_source_ingest_progress(const QVariantMap& progress);
+    void handle_source_ingest_finished(const QVariantMap& result);
+    void handle_source_ingest_failed(const QString& text);
+    void start_musicbrainz_progress(int target_count);
+    void handle_musicbrainz_preview_finished(const std::vector<QVariantMap>& rows, int max_files);
+    void handle_musicbrainz_preview_failed(const QString& text);
+    void clear_musicbrainz_worker_references();
+    QString get_musicbrainz_elapsed_text() const;
+    // Shows stored rows in the analysis view; the first row selected.
+    void show_stored_rows(const std::vector<QVariantMap>& rows);
+
+    LibraryOrganizerWidget& page_;
+    QSet<QString> refreshed_roots_;
+    bool ingest_running_ = false;
+    bool analysis_running_ = false;
+    int target_count_ = 0;
+    int candidate_pool_count_ = 0;
+    QElapsedTimer started_;
+    std::optional<QVariantMap> pending_progress_;
+    QTimer* repaint_timer_;
+};
+
+} // namespace vq

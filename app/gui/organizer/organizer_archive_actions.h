@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vq {
+
+class LibraryOrganizerWidget;
+
+// The MIDI Archive entries: the archive candidates and moving them, the archive files with
+// their ticks and deleting the ticked ones. Moving and deleting run on a worker thread.
+class OrganizerArchiveActions {
+public:
+    explicit OrganizerArchiveActions(LibraryOrganizerWidget& page) : page_(page) {}
+
+    void show_midi_archive_files();
+    void show_verified_source_archive_candidates();
+    void archive_verified_source_files();
+    void delete_selected_midi_archive_files();
+
+    QStringList get_selected_midi_archive_file_paths() const;
+    int get_selected_midi_archive_file_count() const;
+    void set_all_midi_archive_file_selection(bool selected);
+    void handle_archive_select_all_changed(bool selected) {
+        set_all_midi_archive_file_selection(selected);
+    }
+
+private:
+    // The settings value without surrounding white space.
+    QString archive_root() const;
+    // Reads the archive files and fills the archive-files view with them.
+    int populate_archive_files();
+    int populate_archive_candidates();
+
+    LibraryOrganizerWidget& page_;
+};
+
+} // namespace vq

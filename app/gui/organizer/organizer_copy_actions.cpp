@@ -1,0 +1,215 @@
+#include "app/gui/organizer/organizer_copy_actions.h"
+
+#include "app/core/errors.h"
+#include "app/core/text_rules.h"
+#include "app/gui/organizer/library_organizer_widget.h"
+#include "app/gui/organizer/organizer_engine_adapter.h"
+#include "app/organizer/copy_executor.h"
+#include "app/organizer/copy_job_queries.h"
+#include "app/organizer/manual_copy_planner.h"
+#include "app/shell/language_service.h"
+#include "app/shell/settings_keys.h"
+
+#include <QScopeGuard>
+#include <algorithm>
+#include <limits>
+
+namespace vq {
+
+namespace {
+
+QVariantMap plan_counts(const OrganizerPlanResult& result) {
+    return {{"planned", result.planned_count},
+            {"skipped", result.skipped_count},
+            {"failed", result.failed_count}};
+}
+
+int count_of(const QVariantMap& map, const char* key) {
+    return map.value(QString::fromLatin1(key), 0).toInt();
+}
+
+} // namespace
+
+QString OrganizerCopyActions::organized_root() const {
+    return strip(setting_text(page_.settings(), ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY));
+}
+
+int OrganizerCopyActions::unclamped_batch_size() const {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(setting_int(page_.settings(), ANALYSIS_BATCH_SIZE_KEY,
+                                             LibraryOrganizerWidget::DEFAULT_BATCH_SIZE),
+                                 std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void OrganizerCopyActions::show_job_actions(const QString& job_id, int limit) {
+    page_.set_current_job_id(job_id);
+    const std::vector<QVariantMap> actions = get_job_actions(page_.database(), job_id, limit);
+    page_.configure_view(OrganizerView::Manual);
+    page_.fill_rows(actions);
+}
+
+void OrganizerCopyActions::plan_from_manual_corrections() {
+    page_.configure_view(OrganizerView::Manual);
+    page_.set_busy(true);
+    const auto not_busy = qScopeGuard([this] { page_.set_busy(false); });
+    page_.process_pending_events();
+    const int batch_size = page_.get_analysis_batch_size();
+    const QString root = organized_root();
+    if (root.isEmpty()) {
+        page_.set_status(t(QStringLiteral("library_organizer.status.no_organized_root")));
+        return;
+    }
+    page_.set_status(
+        t(QStringLiteral("library_organizer.status.manual_running"), {{"count", batch_size}}));
+    page_.process_pending_events();
+    ManualPlanRequest request;
+    request.organized_root = root;
+    request.max_files = batch_size;
+    request.confidence_threshold = 1.0;
+    request.mode = QStringLiteral("COPY");
+    request.dry_run = true;
+    request.max_scan_rows = std::max(batch_size, 500);
+    const OrganizerPlanResult result = plan_library_organizer_job(page_.database(), request);
+    show_job_actions(result.job_id, batch_size);
+    QVariantMap values = plan_counts(result);
+    values.insert("job_id", result.job_id);
+    page_.set_status(t(QStringLiteral("library_organizer.status.planned"), values));
+}
+
+void OrganizerCopyActions::plan_approved_review_copies() {
+    const int batch_size = page_.get_analysis_batch_size();
+    const QString root = organized_root();
+    if (root.isEmpty()) {
+        page_.set_status(t(QStringLiteral("library_organizer.status.no_organized_root")));
+        return;
+    }
+    page_.set_status(t(QStringLiteral("library_organizer.status.approved_review_planning")));
+    page_.set_busy(true);
+    const auto not_busy = qScopeGuard([this] { page_.set_busy(false); });
+    page_.process_pending_events();
+    try {
+        const OrganizerPlanResult result =
+            organizer_engines::create_approved_review_copy_job(page_.database(), root, batch_size);
+        show_job_actions(result.job_id, batch_size);
+        QVariantMap values = plan_counts(result);
+        values.insert("root", result.organized_root);
+        page_.set_status(
+            t(QStringLiteral("library_organizer.status.approved_review_planned"), values));
+    } catch (const std::exception& error) {
+        page_.set_status(
+            t(QStringLiteral("library_organizer.status.approved_review_planning_failed"),
+              {{"message", error_text(error)}}));
+    }
+}
+
+void OrganizerCopyActions::plan_auto_safe_copy() {
+    const QString root = organized_root();
+    if (root.isEmpty()) {
+        page_.set_status(t(QStringLiteral("library_organizer.status.no_organized_root")));
+        return;
+    }
+    std::vector<QVariantMap> rows =
+        organizer_engines::load_open_auto_safe_copy_rows(page_.database());
+    if (rows.empty()) {
+        page_.set_status(t(QStringLiteral("library_organizer.status.no_open_auto_safe_rows")));
+        return;
+    }
+    const auto kept = std::min<std::size_t>(
+        rows.size(), static_cast<std::size_t>(page_.get_analysis_batch_size()));
+    rows.resize(kept);
+    const int count = static_cast<int>(kept);
+    page_.configure_view(OrganizerView::MusicBrainz);
+    page_.set_current_job_id(std::nullopt);
+    page_.fill_rows(rows);
+    page_.select_row(0);
+    page_.update_review_details(0);
+    page_.set_status(
+        t(QStringLiteral("library_organizer.status.auto_safe_planning"), {{"count", count}}));
+    page_.set_busy(true);
+    const auto not_busy = qScopeGuard([this] { page_.set_busy(false); });
+    page_.process_pending_events();
+    const OrganizerPlanResult result = organizer_engines::create_musicbrainz_auto_safe_copy_job(
+        page_.database(), rows, root, count);
+    show_job_actions(result.job_id, std::max(result.planned_count, 100));
+    QVariantMap values = plan_counts(result);
+    values.insert("candidates", count);
+    values.insert("root", result.organized_root);
+    page_.set_status(t(QStringLiteral("library_organizer.status.auto_safe_planned"), values));
+}
+
+void OrganizerCopyActions::show_planned_copies() {
+    page_.configure_view(OrganizerView::Manual);
+    page_.set_status(t(QStringLiteral("library_organizer.status.loading_planned_copies")));
+    page_.set_busy(true);
+    const auto not_busy = qScopeGuard([this] { page_.set_busy(false); });
+    page_.process_pending_events();
+    const std::optional<QVariantMap> job = get_latest_library_organizer_job(page_.database());
+    if (!job) {
+        page_.set_current_job_id(std::nullopt);
+        page_.clear_rows();
+        page_.set_status(t(QStringLiteral("library_organizer.status.no_saved_planned_copies")));
+        return;
+    }
+    const QString job_id = job->value("id").toString();
+    show_job_actions(job_id, std::max(page_.get_analysis_batch_size(), 100));
+    page_.set_status(t(QStringLiteral("library_organizer.status.saved_planned_copies_loaded"),
+                       {{"job_id", job_id},
+                        {"job_status", job->value("status").toString()},
+                        {"actions", count_of(*job, "action_count")},
+                        {"planned", count_of(*job, "planned_action_count")},
+                        {"copied", count_of(*job, "copied_action_count")},
+                        {"failed", count_of(*job, "failed_action_count")},
+                        {"skipped", count_of(*job, "skipped_action_count")}}));
+}
+
+void OrganizerCopyActions::execute_planned_copies() {
+    const int limit = unclamped_batch_size();
+    if (!page_.current_job_id()) {
+        const std::optional<QVariantMap> job = get_latest_library_organizer_job(page_.database());
+        if (!job) {
+            page_.set_status(t(QStringLiteral("library_organizer.status.no_planned_job")));
+            return;
+        }
+        show_job_actions(job->value("id").toString(), limit);
+    }
+    const QString job_id = *page_.current_job_id();
+    page_.set_status(t(QStringLiteral("library_organizer.status.copy_running")));
+    DatabaseManager& database = page_.database();
+    page_.run_in_background(
+        "execute planned copies",
+        [&database, job_id, after_copy = page_.after_copy_hook()](const std::stop_token&) {
+            return QVariant(execute_planned_copy_actions(database, job_id, after_copy));
+        },
+        [this, job_id, limit](const QVariant& outcome) {
+            const QVariantMap result = outcome.toMap();
+            show_job_actions(job_id, limit);
+            page_.set_status(t(QStringLiteral("library_organizer.status.copy_executed"),
+                               {{"copied", count_of(result, "copied_count")},
+                                {"skipped", count_of(result, "skipped_count")},
+                                {"failed", count_of(result, "failed_count")},
+                                {"status", result.value("status").toString()}}));
+        },
+        [this](const QString& text) {
+            page_.set_status(
+                t(QStringLiteral("library_organizer.status.copy_failed"), {{"message", text}}));
+        });
+}
+
+void OrganizerCopyActions::clear_planned_preview() {
+    int deleted = 0;
+    const OrganizerView view = page_.current_view();
+    if (view == OrganizerView::Manual)
+        deleted = clear_planned_organizer_records(page_.database(), page_.current_job_id());
+    page_.set_current_job_id(std::nullopt);
+    page_.clear_rows();
+    page_.update_review_details(-1);
+    if (view == OrganizerView::MusicBrainz)
+        page_.set_status(t(QStringLiteral("library_organizer.status.musicbrainz_cleared")));
+    else if (view == OrganizerView::Approvals)
+        page_.set_status(t(QStringLiteral("library_organizer.status.review_approvals_cleared")));
+    else
+        page_.set_status(
+            t(QStringLiteral("library_organizer.status.cleared"), {{"count", deleted}}));
+}
+
+} // namespace vq

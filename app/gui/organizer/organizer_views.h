@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/gui/widgets/row_table_model.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <vector>
+
+// The five views of the Library Organizer's one table: their names, columns, default widths and
+// idle texts, and the English display texts of the stored codes the views show.
+namespace vq {
+
+enum class OrganizerView { Manual, MusicBrainz, Approvals, SourceArchive, ArchiveFiles };
+
+inline constexpr const char* ORGANIZER_TABLE_KEY = "library_organizer_preview";
+
+// "manual", "musicbrainz", "approvals", "source_archive" or "archive_files".
+QString organizer_view_name(OrganizerView view);
+// The view's columns, with header texts in the current language.
+std::vector<TableColumn> organizer_view_columns(OrganizerView view);
+// -1 for the views without tick boxes.
+int organizer_view_tick_column(OrganizerView view);
+const std::vector<int>& organizer_view_widths(OrganizerView view);
+// The details line of the view when no row is shown.
+QString organizer_view_idle_key(OrganizerView view);
+// The row height of the view, or 0 for the table's default.
+int organizer_view_row_height(OrganizerView view);
+
+// The names a row of the view carries, in a fixed order.
+const QStringList& organizer_view_fields(OrganizerView view);
+// Rows of the view from maps; names the view does not know are dropped, missing ones are null.
+SqlRows organizer_view_rows(OrganizerView view, const std::vector<QVariantMap>& maps);
+
+// Display texts of stored codes: each falls back to the code itself, and to an empty text for an
+// absent value.
+QString decision_display_text(const QVariant& code);
+QString pattern_display_text(const QVariant& code);
+QString match_display_text(const QVariant& code);
+QString approval_status_display_text(const QVariant& code);
+
+} // namespace vq
