@@ -14,6 +14,7 @@
 #include "app/organizer/preview_candidate_query.h"
 #include "app/source/manual_corrections_service.h"
 #include "peak_memory.h"
+#include "synthetic_files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -84,27 +85,9 @@ void build(vq::DatabaseManager& db) {
     QRandomGenerator random(20261226);
     QElapsedTimer clock;
     clock.start();
-    const QStringList columns = {"filename",         "file_path", "extension",
-                                 "file_size_bytes",  "file_hash", "scan_session_id",
-                                 "enrichment_status"};
     db.session_scope([&](vq::Session& session) {
-        const QString session_id =
-            vq::insert_record(session, vq::ScanSession::table(),
-                              {{"started_at", vq::utc_microsecond_stamp(vq::now_utc())},
-                               {"status", "COMPLETED"}})["id"]
-                .toString();
-        std::vector<QVariantList> batch;
-        for (int i = 0; i < FILES; ++i) {
-            const QString path = file_path(random, i);
-            const QString name = path.section(u'/', -1);
-            batch.push_back({name, path, u'.' + name.section(u'.', -1).toLower(), 30000,
-                             u"%1"_s.arg(i, 64, 16, QLatin1Char('0')), session_id,
-                             QString(vq::STATUS_PENDING)});
-            if (batch.size() == 2000 || i + 1 == FILES) {
-                vq::insert_records(session, vq::FileRecord::table(), columns, batch);
-                batch.clear();
-            }
-        }
+        vq::bench::insert_synthetic_files(session, FILES,
+                                          [&](long i) { return file_path(random, int(i)); });
     });
     const vq::SqlRows files = db.session_scope([](vq::Session& session) {
         return session.execute(u"SELECT id, file_path, filename FROM files ORDER BY rowid"_s);

@@ -8,6 +8,7 @@
 #include "app/database/enrichment_status.h"
 #include "app/database/record_base.h"
 #include "app/source/source_list_queries.h"
+#include "synthetic_files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,26 +26,13 @@ double time_ms(const std::function<std::size_t()>& run, std::size_t& rows) {
 }
 
 void insert_rows(vq::DatabaseManager& db, long rows) {
-    const QStringList columns = {"filename",         "file_path", "extension",
-                                 "file_size_bytes",  "file_hash", "scan_session_id",
-                                 "enrichment_status"};
     db.session_scope([&](vq::Session& session) {
-        const QString session_id =
-            vq::insert_record(session, vq::ScanSession::table(),
-                              {{"started_at", vq::utc_microsecond_stamp(vq::now_utc())},
-                               {"status", "RUNNING"}})["id"]
-                .toString();
-        std::vector<QVariantList> batch;
-        for (long i = 0; i < rows; ++i) {
-            const QString name = QStringLiteral("Artist %1 - Song %2.mid").arg(i % 997).arg(i);
-            batch.push_back({name, QStringLiteral("/music/artist-%1/").arg(i / 200) + name, ".mid",
-                             30000, QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')),
-                             session_id, QString(vq::STATUS_PENDING)});
-            if (batch.size() == 2000 || i + 1 == rows) {
-                vq::insert_records(session, vq::FileRecord::table(), columns, batch);
-                batch.clear();
-            }
-        }
+        vq::bench::insert_synthetic_files(session, rows, [](long i) {
+            return QStringLiteral("/music/artist-%1/Artist %2 - Song %3.mid")
+                .arg(i / 200)
+                .arg(i % 997)
+                .arg(i);
+        });
         session.run("UPDATE files SET xg_detected = 1 WHERE rowid % 1000 = 0");
         session.run("UPDATE files SET deep_analysis_status = 'FAILED', deep_analysis_error = "
                     "'ValueError: bad track' WHERE rowid % 5000 = 0");

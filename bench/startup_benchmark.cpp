@@ -8,6 +8,7 @@
 #include "app/database/database_manager.h"
 #include "app/database/enrichment_status.h"
 #include "app/database/record_base.h"
+#include "synthetic_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,27 +54,11 @@ void fill_files(const DataRoot& root, long rows) {
     qputenv("VORLAQUINTE_APP_DATA_ROOT", root.data_root().toUtf8());
     vq::DatabaseManager db(vq::get_project_root());
     db.initialize_database();
-    const QStringList columns = {"filename",         "file_path", "extension",
-                                 "file_size_bytes",  "file_hash", "scan_session_id",
-                                 "enrichment_status"};
+    const QString source = root.source();
     db.session_scope([&](vq::Session& session) {
-        const QString session_id =
-            vq::insert_record(session, vq::ScanSession::table(),
-                              {{"started_at", vq::utc_microsecond_stamp(vq::now_utc())},
-                               {"status", "RUNNING"}})["id"]
-                .toString();
-        std::vector<QVariantList> batch;
-        for (long i = 0; i < rows; ++i) {
-            const QString name = QStringLiteral("song-%1.mid").arg(i);
-            batch.push_back({name,
-                             root.source() + QStringLiteral("/artist-%1/").arg(i / 200) + name,
-                             ".mid", 30000, QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')),
-                             session_id, QString(vq::STATUS_PENDING)});
-            if (batch.size() == 2000 || i + 1 == rows) {
-                vq::insert_records(session, vq::FileRecord::table(), columns, batch);
-                batch.clear();
-            }
-        }
+        vq::bench::insert_synthetic_files(session, rows, [&](long i) {
+            return source + QStringLiteral("/artist-%1/song-%2.mid").arg(i / 200).arg(i);
+        });
     });
 }
 
