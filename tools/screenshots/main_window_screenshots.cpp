@@ -77,10 +77,10 @@ bool take(QApplication& application, const vq::Json& settings, const QString& pa
 }
 
 bool take_page(QApplication& application, const vq::Json& settings, const QString& page_key,
-               const QString& path) {
+               const QString& path, QSize size = {1560, 1000}) {
     vq::save_settings(settings);
     vq::MainWindow window(vq::window_pages());
-    window.resize(1560, 1000);
+    window.resize(size);
     window.show();
     window.select_page_by_key(page_key);
     let_the_window_settle(application, 1200);
@@ -161,9 +161,27 @@ bool take_organizer(QApplication& application, vq::Json settings, const QString&
 
 } // namespace
 
+// Every page in one language at one window size, in both themes.
+bool take_every_page(QApplication& application, vq::Json settings, const QString& language,
+                     QSize size, const QString& out) {
+    settings["language"] = language.toStdString();
+    bool ok = true;
+    for (const char* theme : {"dark", "light"}) {
+        settings["theme"] = theme;
+        for (QStringView key : vq::PAGE_KEYS)
+            ok = take_page(application, settings, key.toString(),
+                           out + "/" + language + "-" + key.toString() + "-" + theme + ".png",
+                           size) &&
+                 ok;
+    }
+    return ok;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <program folder> <output folder>\n", argv[0]);
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: %s <program folder> <output folder> [<language> <width>x<height>]\n",
+                     argv[0]);
         return 2;
     }
     QTemporaryDir data_root;
@@ -182,6 +200,13 @@ int main(int argc, char** argv) {
         {"organized_library_output_root", (data_root.path() + "/organized").toStdString()},
         {"setup_completed", true}};
     fill_organized_library(data_root.path() + "/organized");
+    if (argc == 5) {
+        const QStringList size = QString::fromLocal8Bit(argv[4]).split(u'x');
+        return take_every_page(application, set_up, QString::fromLocal8Bit(argv[3]),
+                               {size.value(0).toInt(), size.value(1).toInt()}, out)
+                   ? 0
+                   : 1;
+    }
     bool ok = true;
     for (const char* theme : {"dark", "light"}) {
         vq::Json first_run = {{"theme", theme}};

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vq {
 
@@ -128,6 +129,19 @@ void NavigationSidebar::set_sections(const std::vector<NavigationSection>& secti
     }
     if (active_page_key_)
         set_active_page(*active_page_key_);
+    fit_width_to_buttons();
+}
+
+// Longer texts (other languages) widen the sidebar up to its maximum, so that the pages give way
+// rather than the button texts.
+void NavigationSidebar::fit_width_to_buttons() {
+    int widest = 0;
+    for (QPushButton* button : std::as_const(buttons_by_key_)) {
+        button->ensurePolished();
+        widest = std::max(widest, button->sizeHint().width());
+    }
+    const QMargins margins = layout_->contentsMargins();
+    setMinimumWidth(std::clamp(widest + margins.left() + margins.right(), MIN_WIDTH, MAX_WIDTH));
 }
 
 void NavigationSidebar::add_button(const NavigationButton& spec, bool special) {

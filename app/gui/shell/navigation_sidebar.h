@@ -47,6 +47,7 @@ public:
 
 private:
     void clear_items();
+    void fit_width_to_buttons();
     void add_button(const NavigationButton& spec, bool special);
 
     std::function<void(const QString&)> on_page_selected_;
