@@ -110,6 +110,10 @@ void ImgViewerWidget::build_ui() {
         u"img_viewer.play.tooltip"_s, u"table_actions.pause"_s, u"table_actions.pause.tooltip"_s,
         u"table_actions.stop"_s, u"table_actions.stop.tooltip"_s, this);
     action_row->addWidget(playback_controls_);
+    action_row->addStretch(1);
+    layout->addLayout(action_row);
+    // The editing buttons have a row of their own, so longer texts of other languages fit.
+    auto* editing_row = new QHBoxLayout;
     add_files_button_ = add_button("img viewer add files", &ImgViewerWidget::add_files);
     stage_button_ = add_button("img viewer stage", &ImgViewerWidget::stage_unstage_selected);
     clear_staged_button_ = add_button("img viewer clear staged", &ImgViewerWidget::clear_staged);
@@ -117,9 +121,9 @@ void ImgViewerWidget::build_ui() {
     extract_button_ = add_button("img viewer extract", &ImgViewerWidget::extract);
     for (QPushButton* button :
          {add_files_button_, stage_button_, clear_staged_button_, save_as_button_, extract_button_})
-        action_row->addWidget(button);
-    action_row->addStretch(1);
-    layout->addLayout(action_row);
+        editing_row->addWidget(button);
+    editing_row->addStretch(1);
+    layout->addLayout(editing_row);
 
     status_banner_ = new StatusBannerWidget(this);
     layout->addWidget(status_banner_);

@@ -3,6 +3,8 @@
 #include "app/core/guard.h"
 #include "app/core/text_rules.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -103,6 +105,7 @@ void NavigationSidebar::clear_items() {
     }
     page_order_.clear();
     buttons_by_key_.clear();
+    specs_by_key_.clear();
 }
 
 void NavigationSidebar::set_sections(const std::vector<NavigationSection>& sections,
@@ -129,18 +132,44 @@ void NavigationSidebar::set_sections(const std::vector<NavigationSection>& secti
     }
     if (active_page_key_)
         set_active_page(*active_page_key_);
-    fit_width_to_buttons();
+    fit_buttons();
+}
+
+void NavigationSidebar::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        fit_buttons();
+}
+
+void NavigationSidebar::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    fit_buttons();
 }
 
 // Longer texts (other languages) widen the sidebar up to its maximum, so that the pages give way
-// rather than the button texts.
-void NavigationSidebar::fit_width_to_buttons() {
+// rather than the button texts; a text too long even then ends in an ellipsis, and its tooltip
+// leads with the whole text.
+void NavigationSidebar::fit_buttons() {
+    const QMargins margins = layout_->contentsMargins();
+    const int room = MAX_WIDTH - margins.left() - margins.right();
     int widest = 0;
-    for (QPushButton* button : std::as_const(buttons_by_key_)) {
+    for (auto it = buttons_by_key_.cbegin(); it != buttons_by_key_.cend(); ++it) {
+        QPushButton* button = it.value();
+        const NavigationButton& spec = specs_by_key_[it.key()];
+        const QString text = navigation_button_text(spec.icon, spec.label);
+        button->setText(text);
+        button->setToolTip(spec.tooltip);
         button->ensurePolished();
+        const int excess = button->sizeHint().width() - room;
+        if (excess > 0) {
+            const QFontMetrics metrics(button->font());
+            button->setText(
+                metrics.elidedText(text, Qt::ElideRight, metrics.horizontalAdvance(text) - excess));
+            button->setToolTip(spec.tooltip.isEmpty() ? spec.label
+                                                      : spec.label + u'\n' + spec.tooltip);
+        }
         widest = std::max(widest, button->sizeHint().width());
     }
-    const QMargins margins = layout_->contentsMargins();
     setMinimumWidth(std::clamp(widest + margins.left() + margins.right(), MIN_WIDTH, MAX_WIDTH));
 }
 
@@ -157,6 +186,7 @@ void NavigationSidebar::add_button(const NavigationButton& spec, bool special) {
     layout_->addWidget(button);
     page_order_.append(key);
     buttons_by_key_.insert(key, button);
+    specs_by_key_.insert(key, spec);
 }
 
 void NavigationSidebar::select_page(const QString& page_key) {

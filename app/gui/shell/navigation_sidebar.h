@@ -45,9 +45,14 @@ public:
     const QStringList& page_order() const { return page_order_; }
     QPushButton* button(const QString& page_key) const { return buttons_by_key_.value(page_key); }
 
+protected:
+    // The buttons' sizes are known once the window's style sheet reaches them.
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void clear_items();
-    void fit_width_to_buttons();
+    void fit_buttons();
     void add_button(const NavigationButton& spec, bool special);
 
     std::function<void(const QString&)> on_page_selected_;
@@ -55,6 +60,7 @@ private:
     std::optional<QString> active_page_key_;
     QStringList page_order_;
     QHash<QString, QPushButton*> buttons_by_key_;
+    QHash<QString, NavigationButton> specs_by_key_;
 };
 
 // The text of a sidebar button: the icon, two blanks and the label with every "&" doubled, so no

@@ -212,8 +212,9 @@ Qt::ItemFlags RowTableModel::flags(const QModelIndex& index) const {
 }
 
 QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < columnCount())
+    // The tooltip shows a title that a narrow column cuts.
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::ToolTipRole) &&
+        section >= 0 && section < columnCount())
         return columns_[static_cast<std::size_t>(section)].title;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
