@@ -1,6 +1,7 @@
 #include "app/gui/dashboard/dashboard_cockpit_widget.h"
 
 #include "app/core/number_text.h"
+#include "app/core/text_rules.h"
 #include "app/shell/language_service.h"
 
 #include <QGridLayout>
@@ -48,7 +49,7 @@ qint64 to_int(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return 0;
     if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
+        const QString text = strip(value.toString());
         if (text.isEmpty())
             return 0;
         bool whole = false;

@@ -2,6 +2,7 @@
 
 #include "app/core/guard.h"
 #include "app/core/number_text.h"
+#include "app/core/text_rules.h"
 #include "app/core/worker_thread.h"
 #include "app/dashboard/dashboard_summary_worker.h"
 #include "app/gui/dashboard/dashboard_action_grid_widget.h"
@@ -207,10 +208,10 @@ QString DashboardWidget::format_count(qint64 value) {
 
 QString DashboardWidget::format_ready_index_display(const QString& display) {
     static const QRegularExpression DIGITS(u"^[0-9]+$"_s);
-    const QString text = display.trimmed();
+    const QString text = strip(display);
     const QString suffix = u" indexed"_s;
     if (text.endsWith(suffix)) {
-        const QString number = text.left(text.size() - suffix.size()).trimmed();
+        const QString number = strip(text.left(text.size() - suffix.size()));
         if (DIGITS.match(QString(number).remove(u',')).hasMatch())
             return number + u" files indexed"_s;
     }

@@ -1,5 +1,6 @@
 #include "app/gui/library/organized_file_details_widget.h"
 
+#include "app/core/text_rules.h"
 #include "app/shell/language_service.h"
 
 #include <QLabel>
@@ -40,7 +41,7 @@ void OrganizedFileDetailsWidget::clear() {
 
 void OrganizedFileDetailsWidget::retranslate_ui() {
     setTitle(t(u"organized_library.details.title"_s));
-    if (label_->text().trimmed().isEmpty())
+    if (strip(label_->text()).isEmpty())
         clear();
 }
 
