@@ -160,15 +160,20 @@ void NavigationSidebar::fit_buttons() {
         button->setText(text);
         button->setToolTip(spec.tooltip);
         button->ensurePolished();
-        const int excess = button->sizeHint().width() - room;
+        // The active button's text is drawn heavier: measure as the heaviest.
+        QFont heaviest = button->font();
+        heaviest.setWeight(QFont::Black);
+        const QFontMetrics metrics(heaviest);
+        const int heavier = std::max(0, metrics.horizontalAdvance(text) -
+                                            QFontMetrics(button->font()).horizontalAdvance(text));
+        const int excess = button->sizeHint().width() + heavier - room;
         if (excess > 0) {
-            const QFontMetrics metrics(button->font());
             button->setText(
                 metrics.elidedText(text, Qt::ElideRight, metrics.horizontalAdvance(text) - excess));
             button->setToolTip(spec.tooltip.isEmpty() ? spec.label
                                                       : spec.label + u'\n' + spec.tooltip);
         }
-        widest = std::max(widest, button->sizeHint().width());
+        widest = std::max(widest, button->sizeHint().width() + heavier);
     }
     setMinimumWidth(std::clamp(widest + margins.left() + margins.right(), MIN_WIDTH, MAX_WIDTH));
 }

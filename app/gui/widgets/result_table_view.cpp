@@ -4,6 +4,7 @@
 #include "app/shell/table_layout_store.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 namespace vq {
 
@@ -47,7 +48,13 @@ void ResultTableView::configure_read_only_table(const QString& table_key,
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
 
-    restore_table_column_widths(table_key, *this, default_widths);
+    // A default width never cuts its column's title (longer in other languages); saved widths
+    // stay as the user left them.
+    std::vector<int> widths = default_widths;
+    header->ensurePolished();
+    for (std::size_t i = 0; i < widths.size() && int(i) < header->count(); ++i)
+        widths[i] = std::max(widths[i], header->sectionSizeHint(int(i)));
+    restore_table_column_widths(table_key, *this, widths);
     connect(header, &QHeaderView::sectionResized, this,
             guard("save table column widths",
                   [this](int, int, int) { save_table_column_widths(table_key_, *this); }));
