@@ -2,6 +2,7 @@
 
 #include "app/core/errors.h"
 #include "app/core/file_io.h"
+#include "app/core/file_publish.h"
 #include "app/core/path_text.h"
 #include "app/core/text_rules.h"
 #include "app/core/uuid_text.h"
@@ -164,11 +165,7 @@ void write_file_atomically(const QString& path, const QByteArray& data) {
     temp.mark_published();
 
     // Make the rename itself durable; a failure here leaves the new file in place.
-    const int folder = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    sync_folder(parent);
 }
 
 } // namespace vq

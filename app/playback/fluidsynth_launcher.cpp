@@ -1,6 +1,7 @@
 #include "app/playback/fluidsynth_launcher.h"
 
 #include "app/core/child_process.h"
+#include "app/core/file_io.h"
 #include "app/core/guard.h"
 #include "app/core/path_text.h"
 #include "app/core/text_rules.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
-#include <filesystem>
 
 #ifndef Q_OS_WIN
 #include <cstdlib>
@@ -25,11 +25,6 @@ namespace vq {
 namespace {
 
 constexpr int POLL_MS = 20;
-
-bool is_regular_file(const QString& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), ec) && !ec;
-}
 
 } // namespace
 
@@ -101,7 +96,7 @@ FluidsynthLookup get_fluidsynth_executable(const QString& platform_id,
     const QString name = windows ? QStringLiteral("fluidsynth.exe") : QStringLiteral("fluidsynth");
     for (const QString& candidate :
          {path_join(folder, name), path_join(path_join(folder, QStringLiteral("bin")), name)}) {
-        if (!is_regular_file(candidate))
+        if (!is_existing_regular_file(candidate))
             continue;
         if (!windows) {
             if (auto reason = untrusted_executable_reason(candidate)) {

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -184,10 +183,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    QTemporaryDir data_root;
-    qputenv("VORLAQUINTE_APP_DATA_ROOT", data_root.path().toUtf8());
-    qputenv("VORLAQUINTE_USER_CONFIG_DIR", (data_root.path() + "/config").toUtf8());
-    vq::set_program_folder(QString::fromLocal8Bit(argv[1]));
+    const vq::tools::ScreenshotDataRoot data_root(QString::fromLocal8Bit(argv[1]));
     int qt_argc = 1;
     vq::VorlaquinteApplication application(qt_argc, argv);
     // The pages read the index when they are built, as after the start-up's database step.

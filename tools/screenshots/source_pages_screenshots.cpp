@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -74,10 +73,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <program folder> <output folder>\n", argv[0]);
         return 2;
     }
-    QTemporaryDir data_root;
-    qputenv("VORLAQUINTE_APP_DATA_ROOT", data_root.path().toUtf8());
-    qputenv("VORLAQUINTE_USER_CONFIG_DIR", (data_root.path() + "/config").toUtf8());
-    vq::set_program_folder(QString::fromLocal8Bit(argv[1]));
+    const vq::tools::ScreenshotDataRoot data_root(QString::fromLocal8Bit(argv[1]));
     int qt_argc = 1;
     vq::VorlaquinteApplication application(qt_argc, argv);
     const QString out = QString::fromLocal8Bit(argv[2]);
