@@ -251,4 +251,10 @@ QString t(const QString& key, const QVariantMap& values) {
     return language_service().text(key, values);
 }
 
+QString label_colon() {
+    // French typography sets a (no-break) space before the colon.
+    return language_service().language_code() == QLatin1String("fr") ? QStringLiteral("\u00A0:")
+                                                                     : QStringLiteral(":");
+}
+
 } // namespace vq

@@ -104,4 +104,7 @@ LanguageService& language_service();
 
 QString t(const QString& key, const QVariantMap& values = {});
 
+// The colon that ends a label in front of its value, as the selected language writes it.
+QString label_colon();
+
 } // namespace vq

@@ -122,6 +122,12 @@ void save_column_widths(const QString& table_key, const std::vector<int>& widths
     save_layouts(layouts);
 }
 
+bool has_stored_column_widths(const QString& table_key, int column_count) {
+    const Json layouts = load_layouts();
+    const auto entry = layouts.find(table_key.toStdString());
+    return entry != layouts.end() && entry_fits(*entry, column_count);
+}
+
 std::vector<std::optional<int>> column_widths_to_apply(const QString& table_key, int column_count,
                                                        const std::vector<int>& default_widths) {
     std::vector<std::optional<int>> chosen;

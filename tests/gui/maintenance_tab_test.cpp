@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vq;
@@ -389,8 +390,11 @@ TEST_F(MaintenanceTabTest, ALanguageChangeResetsEveryCardAndButtonText) {
         EXPECT_EQ(button->toolTip(),
                   german_of(QStringLiteral("maintenance.") + QLatin1String(b.tooltip)));
     }
-    EXPECT_EQ(tab.action_button(MaintenanceAction::SchemaRepair)->minimumWidth(), 176);
-    EXPECT_EQ(tab.action_button(MaintenanceAction::SchemaRepair)->maximumWidth(), 280);
+    // The width bounds hold for a short text and give way to a longer one, never cutting it.
+    const QPushButton* repair = tab.action_button(MaintenanceAction::SchemaRepair);
+    EXPECT_EQ(repair->minimumWidth(), std::max(176, repair->sizeHint().width()));
+    EXPECT_EQ(repair->maximumWidth(), std::max(280, repair->sizeHint().width()));
+    EXPECT_GT(repair->minimumWidth(), 176);
     EXPECT_EQ(tab.action_button(MaintenanceAction::ArchivePreview)->minimumWidth(), 132);
     EXPECT_EQ(tab.action_button(MaintenanceAction::ArchivePreview)->maximumWidth(), 240);
 }

@@ -1,12 +1,14 @@
-#include "app/shell/language_service.h"
 #include "app/gui/widgets/context_help_button.h"
 #include "app/gui/widgets/debounced_action.h"
+#include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
 #include "app/gui/widgets/no_wheel_boxes.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/wrapped_tooltip.h"
+#include "app/shell/language_service.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpontaneKeyEvent>
@@ -83,6 +85,12 @@ TEST(StatusBanner, ShowsMessageAsEscapedTextBehindBoldPrefix) {
     EXPECT_EQ(banner.text(), QStringLiteral("<b>") +
                                  t(QStringLiteral("status_banner.prefix")).toHtmlEscaped() +
                                  QStringLiteral(":</b> <span></span>"));
+
+    // French sets a no-break space before the colon.
+    language_service().set_language(QStringLiteral("fr"));
+    banner.set_status(QStringLiteral("Prêt."));
+    language_service().set_language(QStringLiteral("en"));
+    EXPECT_EQ(banner.text(), QStringLiteral("<b>État\u00A0:</b> <span>Prêt.</span>"));
 }
 
 TEST(ContextHelpButton, FixedLookAndTooltipFollowsTexts) {
@@ -230,4 +238,42 @@ TEST(NoWheelBoxes, WheelScrollsTheFormAndLeavesValuesAlone) {
 
     wheel_down(plain); // the ordinary box takes the wheel: the test can tell the difference
     EXPECT_NE(plain->value(), 50);
+}
+
+// Buttons in a flow keep their whole texts: one row when there is room, more rows (and more
+// height) when there is not, never overlapping and never past the right edge.
+TEST(FlowLayout, WrapsItsItemsInsteadOfSqueezingThem) {
+    QWidget page;
+    auto* outer = new QVBoxLayout(&page);
+    auto* flow = new FlowLayout;
+    flow->setSpacing(6);
+    QList<QPushButton*> buttons;
+    for (const char* text : {"Move up", "Move down", "Mark played", "Reset played", "Play liked"}) {
+        buttons << new QPushButton(QString::fromLatin1(text), &page);
+        flow->addWidget(buttons.back());
+    }
+    outer->addLayout(flow);
+    outer->addStretch(1);
+
+    const int one_row = flow->sizeHint().height();
+    for (const int width : {2000, 260}) {
+        SCOPED_TRACE(width);
+        page.resize(width, 400);
+        page.show();
+        QApplication::processEvents();
+        QRect previous;
+        for (QPushButton* button : buttons) {
+            const QRect box = button->geometry();
+            EXPECT_EQ(box.size(), button->sizeHint());
+            EXPECT_LE(box.right(), page.contentsRect().right());
+            EXPECT_FALSE(box.intersects(previous));
+            previous = box;
+        }
+        const int rows = flow->heightForWidth(width - 2 * outer->contentsMargins().left());
+        if (width == 2000)
+            EXPECT_EQ(rows, one_row);
+        else
+            EXPECT_GT(rows, 2 * one_row);
+    }
+    EXPECT_LE(flow->minimumSize().width(), 200);
 }

@@ -133,6 +133,29 @@ TEST_F(TableLayoutTest, FirstResizeWritesTheFileAndTheNextTableRestoresIt) {
     EXPECT_EQ(again.width(1), 333);
 }
 
+// A width never cuts its column's title: not a default one, once the window's header font
+// applies, nor a stored one after the titles change (another language).
+TEST_F(TableLayoutTest, ColumnsWidenToTheirTitles) {
+    const QString key = QStringLiteral("search_results");
+    Table fresh(key, 3, {20, 20, 20});
+    QHeaderView* header = fresh.view.horizontalHeader();
+    EXPECT_EQ(fresh.width(0), header->sectionSizeHint(0));
+    EXPECT_FALSE(QFileInfo::exists(layout_file()));
+
+    header->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0 40px; }"));
+    fresh.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh.view));
+    EXPECT_GE(fresh.width(0), 80);
+
+    write_layouts(R"({"search_results": {"column_count": 3, "column_widths": [40, 60, 40]}})");
+    Table stored(key, 3, {20, 20, 20});
+    EXPECT_EQ(stored.width(0), 40);
+    stored.model.set_column_titles({QStringLiteral("Tiefenanalyse-Status"), QStringLiteral("B")});
+    EXPECT_EQ(stored.width(0), stored.view.horizontalHeader()->sectionSizeHint(0));
+    EXPECT_GT(stored.width(0), 100);
+    EXPECT_EQ(stored.width(1), 60);
+}
+
 TEST_F(TableLayoutTest, FileIsReplacedNotRewrittenInPlace) {
     write_layouts("{\"other\": {\"column_count\": 1, \"column_widths\": [5]}}");
     struct stat before {};

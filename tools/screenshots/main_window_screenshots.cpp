@@ -20,7 +20,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTabWidget>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -75,13 +77,17 @@ bool take(QApplication& application, const vq::Json& settings, const QString& pa
     return save_picture(window.grab(), path);
 }
 
+// `prepare`, when given, runs after the page is selected (another tab, a file to show).
 bool take_page(QApplication& application, const vq::Json& settings, const QString& page_key,
-               const QString& path, QSize size = {1560, 1000}) {
+               const QString& path, QSize size = {1560, 1000},
+               const std::function<void(vq::MainWindow&)>& prepare = {}) {
     vq::save_settings(settings);
     vq::MainWindow window(vq::window_pages());
     window.resize(size);
     window.show();
     window.select_page_by_key(page_key);
+    if (prepare)
+        prepare(window);
     let_the_window_settle(application, 1200);
     return save_picture(window.grab(), path);
 }
@@ -167,11 +173,20 @@ bool take_every_page(QApplication& application, vq::Json settings, const QString
     bool ok = true;
     for (const char* theme : {"dark", "light"}) {
         settings["theme"] = theme;
+        const QString name = out + "/" + language + "-%1-" + theme + ".png";
         for (QStringView key : vq::PAGE_KEYS)
-            ok = take_page(application, settings, key.toString(),
-                           out + "/" + language + "-" + key.toString() + "-" + theme + ".png",
-                           size) &&
-                 ok;
+            ok = take_page(application, settings, key.toString(), name.arg(key), size) && ok;
+        ok = take_page(application, settings, "settings", name.arg("maintenance"), size,
+                       [](vq::MainWindow& window) {
+                           if (auto* tabs = window.findChild<QTabWidget*>())
+                               tabs->setCurrentIndex(1);
+                       }) &&
+             ok;
+        const QString source_file =
+            QString::fromStdString(settings.value("midi_source_root", "")) + "/Abba/song-0.mid";
+        ok = take_page(application, settings, "search", name.arg("file_detail"), size,
+                       [&](vq::MainWindow& window) { window.open_file_detail(source_file); }) &&
+             ok;
     }
     return ok;
 }

@@ -75,8 +75,13 @@ DashboardDetailRow::DashboardDetailRow(const QString& label, const QString& valu
     layout->setHorizontalSpacing(6);
     label_->setText(label);
     value_->setText(value);
+    // Long labels and values ("24 indexed; refresh recommended") wrap, so the four cards fit
+    // beside each other in a narrow window, whose dashboard never scrolls sideways.
+    label_->setWordWrap(true);
+    value_->setWordWrap(true);
+    value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(label_, 0, 0);
-    layout->addWidget(value_, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(value_, 0, 1);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 0);
 }

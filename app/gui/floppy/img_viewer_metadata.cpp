@@ -48,7 +48,7 @@ QString img_viewer_metadata_text(const QString& image_path, const Fat12ImageList
     };
     QStringList lines;
     for (const auto& [key, value] : facts)
-        lines << t(QString::fromLatin1(key)) + u": "_s + value;
+        lines << t(QString::fromLatin1(key)) + label_colon() + u' ' + value;
     return lines.join(u'\n');
 }
 

@@ -9,6 +9,7 @@
 #include "app/gui/library/organized_library_scan_worker.h"
 #include "app/gui/library/organized_library_table_columns.h"
 #include "app/gui/widgets/debounced_action.h"
+#include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
@@ -93,12 +94,12 @@ void OrganizedLibraryWidget::build_layout() {
     play_queue_button_ = new QPushButton(this);
     clear_queue_button_ = new QPushButton(this);
     refresh_button_ = new QPushButton(this);
-    auto* actions = new QHBoxLayout;
+    auto* actions = new FlowLayout;
+    actions->setSpacing(6);
     actions->addWidget(controls_);
     for (QPushButton* button : {add_queue_button_, add_basket_button_, play_queue_button_,
                                 clear_queue_button_, refresh_button_})
         actions->addWidget(button);
-    actions->addStretch(1);
 
     search_label_ = new QLabel(this);
     search_edit_ = new QLineEdit(this);

@@ -5,6 +5,7 @@
 #include "app/core/path_text.h"
 #include "app/core/text_rules.h"
 #include "app/database/database_manager.h"
+#include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
@@ -13,7 +14,6 @@
 #include "app/playback/midi_player_service.h"
 #include "app/shell/language_service.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -82,7 +82,8 @@ void PlaybackQueueWidget::build_layout() {
                                              [this] { clear_queue(); },
                                              [this] { open_detail(); },
                                              [this] { load_rows(); }};
-    auto* action_row = new QHBoxLayout;
+    auto* action_row = new FlowLayout;
+    action_row->setSpacing(6);
     action_row->addWidget(controls_);
     for (std::size_t i = 0; i < std::size(BUTTON_KEYS); ++i) {
         auto* button = new QPushButton(this);
@@ -90,7 +91,6 @@ void PlaybackQueueWidget::build_layout() {
         buttons_.emplace_back(button, BUTTON_KEYS[i]);
         action_row->addWidget(button);
     }
-    action_row->addStretch(1);
     status_banner_ = new StatusBannerWidget(this);
 
     const auto item = [this](const TableRow& row) -> const PlaybackQueueItem& {

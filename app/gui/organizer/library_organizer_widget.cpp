@@ -275,10 +275,7 @@ void LibraryOrganizerWidget::configure_view(OrganizerView view) {
     table_->verticalHeader()->setDefaultSectionSize(
         row_height > 0 ? row_height
                        : table_->style()->pixelMetric(QStyle::PM_HeaderDefaultSectionSizeVertical));
-    const std::vector<int>& widths = organizer_view_widths(view);
-    const int columns = std::min(model_->columnCount(), static_cast<int>(widths.size()));
-    for (int column = 0; column < columns; ++column)
-        table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    table_->apply_default_column_widths(organizer_view_widths(view));
     details_->setText(t(organizer_view_idle_key(view)));
 }
 

@@ -40,8 +40,9 @@ QPushButton#MaintenanceActionButton:disabled {
 }
 )";
 
-// A title up to this width stays on one line; a longer one wraps.
-constexpr int TITLE_ONE_LINE_MAX_WIDTH = 360;
+// A title up to this width stays on one line; a longer one may wrap when the card is narrow, so
+// that the buttons keep room for their whole texts.
+constexpr int TITLE_ONE_LINE_MAX_WIDTH = 220;
 
 } // namespace
 

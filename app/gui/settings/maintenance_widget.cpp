@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vq {
 
@@ -118,8 +119,15 @@ void MaintenanceWidget::retranslate_ui() {
                             card_text(part, "help.title"), card_text(part, "help.message"));
     }
     for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
-        buttons_[i]->setText(t(QLatin1String(BUTTONS[i].text_key)));
-        buttons_[i]->setToolTip(t(QLatin1String(BUTTONS[i].tooltip_key)));
+        QPushButton* button = buttons_[i];
+        button->setText(t(QLatin1String(BUTTONS[i].text_key)));
+        button->setToolTip(t(QLatin1String(BUTTONS[i].tooltip_key)));
+        // A button keeps room for its whole text: a longer one (another language) widens it past
+        // the usual bounds, and the card's summary wraps instead.
+        button->ensurePolished();
+        const int text_width = button->sizeHint().width();
+        button->setMinimumWidth(std::max(BUTTONS[i].minimum_width, text_width));
+        button->setMaximumWidth(std::max(BUTTONS[i].maximum_width, text_width));
     }
 }
 

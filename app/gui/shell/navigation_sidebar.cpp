@@ -75,6 +75,32 @@ QFrame* make_line(const char* object_name) {
     return line;
 }
 
+void set_active_look(QPushButton* button, const QVariant& active) {
+    button->setProperty("active", active);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+// The width a button needs and the font it is drawn with at that width.
+struct ButtonNeed {
+    int width = 0;
+    QFont heaviest_font;
+};
+
+// The active button is drawn with a heavier font and, at the bottom, a wider border: measure
+// each button as it is drawn in both states.
+ButtonNeed width_needed_in_either_state(QPushButton* button) {
+    const QVariant active = button->property("active");
+    ButtonNeed need;
+    for (const bool state : {true, false}) {
+        set_active_look(button, state);
+        if (button->sizeHint().width() > need.width)
+            need = {button->sizeHint().width(), button->font()};
+    }
+    set_active_look(button, active);
+    return need;
+}
+
 } // namespace
 
 QString navigation_button_text(char32_t icon, const QString& label) {
@@ -159,21 +185,16 @@ void NavigationSidebar::fit_buttons() {
         const QString text = navigation_button_text(spec.icon, spec.label);
         button->setText(text);
         button->setToolTip(spec.tooltip);
-        button->ensurePolished();
-        // The active button's text is drawn heavier: measure as the heaviest.
-        QFont heaviest = button->font();
-        heaviest.setWeight(QFont::Black);
-        const QFontMetrics metrics(heaviest);
-        const int heavier = std::max(0, metrics.horizontalAdvance(text) -
-                                            QFontMetrics(button->font()).horizontalAdvance(text));
-        const int excess = button->sizeHint().width() + heavier - room;
+        const ButtonNeed need = width_needed_in_either_state(button);
+        const int excess = need.width - room;
         if (excess > 0) {
+            const QFontMetrics metrics(need.heaviest_font);
             button->setText(
                 metrics.elidedText(text, Qt::ElideRight, metrics.horizontalAdvance(text) - excess));
             button->setToolTip(spec.tooltip.isEmpty() ? spec.label
                                                       : spec.label + u'\n' + spec.tooltip);
         }
-        widest = std::max(widest, button->sizeHint().width() + heavier);
+        widest = std::max(widest, std::min(need.width, room));
     }
     setMinimumWidth(std::clamp(widest + margins.left() + margins.right(), MIN_WIDTH, MAX_WIDTH));
 }
@@ -203,11 +224,8 @@ void NavigationSidebar::select_page(const QString& page_key) {
 void NavigationSidebar::set_active_page(const QString& page_key) {
     active_page_key_ = page_key;
     for (auto it = buttons_by_key_.cbegin(); it != buttons_by_key_.cend(); ++it) {
-        QPushButton* button = it.value();
-        button->setProperty("active", it.key() == page_key);
-        button->style()->unpolish(button);
-        button->style()->polish(button);
-        button->update();
+        set_active_look(it.value(), it.key() == page_key);
+        it.value()->update();
     }
 }
 

@@ -50,14 +50,44 @@ void ResultTableView::configure_read_only_table(const QString& table_key,
 
     // A default width never cuts its column's title (longer in other languages); saved widths
     // stay as the user left them.
-    std::vector<int> widths = default_widths;
-    header->ensurePolished();
-    for (std::size_t i = 0; i < widths.size() && int(i) < header->count(); ++i)
-        widths[i] = std::max(widths[i], header->sectionSizeHint(int(i)));
-    restore_table_column_widths(table_key, *this, widths);
+    fit_titles_on_first_show_ = !has_stored_column_widths(table_key, header->count());
+    if (fit_titles_on_first_show_)
+        apply_default_column_widths(default_widths);
+    else
+        restore_table_column_widths(table_key, *this, default_widths);
     connect(header, &QHeaderView::sectionResized, this,
             guard("save table column widths",
                   [this](int, int, int) { save_table_column_widths(table_key_, *this); }));
+    if (model())
+        connect(model(), &QAbstractItemModel::headerDataChanged, this,
+                guard("fit table column titles", [this](Qt::Orientation orientation, int, int) {
+                    if (orientation == Qt::Horizontal)
+                        widen_columns_to_titles();
+                }));
+}
+
+void ResultTableView::apply_default_column_widths(const std::vector<int>& widths) {
+    QHeaderView* header = horizontalHeader();
+    header->ensurePolished();
+    for (std::size_t i = 0; i < widths.size() && int(i) < header->count(); ++i)
+        header->resizeSection(int(i), std::max(widths[i], header->sectionSizeHint(int(i))));
+}
+
+void ResultTableView::widen_columns_to_titles() {
+    QHeaderView* header = horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        const int title_width = header->sectionSizeHint(column);
+        if (header->sectionSize(column) < title_width)
+            header->resizeSection(column, title_width);
+    }
+}
+
+void ResultTableView::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    if (fit_titles_on_first_show_) {
+        fit_titles_on_first_show_ = false;
+        widen_columns_to_titles();
+    }
 }
 
 int ResultTableView::current_row() const {

@@ -18,10 +18,15 @@ public:
 
     // Read-only whole-row single selection, alternating rows, no word wrap, uniform row heights,
     // interactive column widths with the last one stretched; the widths stored under `table_key`
-    // (else `default_widths`) are applied, and every later width change is saved at once. Call
-    // it once, after the model with its columns is set.
+    // (else `default_widths`) are applied, and every later width change is saved at once. When
+    // the column titles change (another language), a column narrower than its new title widens
+    // to it. Call it once, after the model with its columns is set.
     void configure_read_only_table(const QString& table_key,
                                    const std::vector<int>& default_widths);
+
+    // Sets these widths, none narrower than its column's title (for tables whose columns change
+    // with what they show).
+    void apply_default_column_widths(const std::vector<int>& widths);
 
     // The current row, or -1.
     int current_row() const;
@@ -33,8 +38,17 @@ signals:
     void current_cell_changed(int current_row, int current_column, int previous_row,
                               int previous_column);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Widens every column narrower than its title to the title's width.
+    void widen_columns_to_titles();
+
     QString table_key_;
+    // Default widths are fitted to their titles again when the table first shows, because only
+    // then does the window's style sheet (bold, padded titles) apply to the header.
+    bool fit_titles_on_first_show_ = false;
 };
 
 // The widths of every column, from the first on.

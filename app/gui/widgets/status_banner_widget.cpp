@@ -31,7 +31,8 @@ StatusBannerWidget::StatusBannerWidget(QWidget* parent) : QLabel(parent) {
 void StatusBannerWidget::set_status(const QString& message, const QString& prefix) {
     const QString shown_prefix =
         prefix.isEmpty() ? t(QStringLiteral("status_banner.prefix")) : prefix;
-    setText(QStringLiteral("<b>") + html_escape(shown_prefix) + QStringLiteral(":</b> <span>") +
+    setText(QStringLiteral("<b>") + html_escape(shown_prefix + label_colon()) +
+            QStringLiteral("</b> <span>") +
             html_escape(message).replace(u'\n', QStringLiteral("<br>")) +
             QStringLiteral("</span>"));
 }

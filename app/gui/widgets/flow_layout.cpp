@@ -1,0 +1,111 @@
+#include "app/gui/widgets/flow_layout.h"
+
+#include <QWidget>
+#include <algorithm>
+
+namespace vq {
+
+FlowLayout::FlowLayout(QWidget* parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+    qDeleteAll(items_);
+}
+
+void FlowLayout::addItem(QLayoutItem* item) {
+    items_.append(item);
+}
+
+int FlowLayout::count() const {
+    return static_cast<int>(items_.size());
+}
+
+QLayoutItem* FlowLayout::itemAt(int index) const {
+    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
+}
+
+QLayoutItem* FlowLayout::takeAt(int index) {
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+
+Qt::Orientations FlowLayout::expandingDirections() const {
+    return {};
+}
+
+bool FlowLayout::hasHeightForWidth() const {
+    return true;
+}
+
+int FlowLayout::heightForWidth(int width) const {
+    return lay_out(QRect(0, 0, width, 0), false);
+}
+
+QSize FlowLayout::minimumSize() const {
+    QSize size;
+    for (const QLayoutItem* item : items_) {
+        if (!item->isEmpty())
+            size = size.expandedTo(item->minimumSize());
+    }
+    const QMargins margins = contentsMargins();
+    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+QSize FlowLayout::sizeHint() const {
+    // One row of every item: what the layout would like when there is room.
+    int width = 0;
+    int height = 0;
+    int placed = 0;
+    for (const QLayoutItem* item : items_) {
+        if (item->isEmpty())
+            continue;
+        width += item->sizeHint().width() + (placed++ ? spacing() : 0);
+        height = std::max(height, item->sizeHint().height());
+    }
+    const QMargins margins = contentsMargins();
+    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
+}
+
+void FlowLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    lay_out(rect, true);
+}
+
+int FlowLayout::lay_out(const QRect& rect, bool apply) const {
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    const int gap = std::max(spacing(), 0);
+    int top = area.top();
+    QList<QLayoutItem*> row;
+    int row_width = 0;
+    int row_height = 0;
+    const auto finish_row = [&] {
+        int left = area.left();
+        for (QLayoutItem* item : row) {
+            const QSize size = item->sizeHint();
+            if (apply)
+                item->setGeometry(
+                    QRect(QPoint(left, top + (row_height - size.height()) / 2), size));
+            left += size.width() + gap;
+        }
+        if (!row.isEmpty())
+            top += row_height + gap;
+        row.clear();
+        row_width = 0;
+        row_height = 0;
+    };
+    for (QLayoutItem* item : items_) {
+        if (item->isEmpty())
+            continue;
+        const QSize size = item->sizeHint();
+        if (!row.isEmpty() && row_width + gap + size.width() > area.width())
+            finish_row();
+        row_width += (row.isEmpty() ? 0 : gap) + size.width();
+        row_height = std::max(row_height, size.height());
+        row.append(item);
+    }
+    finish_row();
+    const int used = top > area.top() ? top - gap - area.top() : 0;
+    return used + contentsMargins().top() + contentsMargins().bottom();
+}
+
+} // namespace vq

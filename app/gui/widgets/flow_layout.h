@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+namespace vq {
+
+// Lays its items out left to right and starts a new row when the next one does not fit, so a
+// row of buttons gives way in a narrow window (or with the longer texts of another language)
+// instead of cutting its buttons' texts. Items keep their preferred sizes and are centred
+// vertically in their row.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(QWidget* parent = nullptr);
+    ~FlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+
+    Qt::Orientations expandingDirections() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    // Places the items within `rect` (only works the rows out unless `apply`) and returns the
+    // height they take, margins included.
+    int lay_out(const QRect& rect, bool apply) const;
+
+    QList<QLayoutItem*> items_;
+};
+
+} // namespace vq
