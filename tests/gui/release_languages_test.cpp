@@ -6,7 +6,9 @@
 #include "app/shell/language_service.h"
 #include "support/core/test_environment.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -57,4 +59,24 @@ TEST(ReleaseLanguages, EveryPageFollowsALanguageChangeAtOnce) {
     language_service().set_language(QStringLiteral("en"));
     window.retranslate_ui();
     EXPECT_EQ(page_titles(window), english);
+}
+
+// A language chosen in the settings also reaches Qt's own texts: a confirmation asks with the
+// language's Yes and No, and English gives them back.
+TEST(ReleaseLanguages, QtsOwnDialogButtonsFollowTheLanguage) {
+    vq::test::TestEnvironment env(true);
+    database_manager().initialize_database();
+    MainWindow window(window_pages());
+    const auto yes_text = [] {
+        QMessageBox box(QMessageBox::Question, {}, {}, QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    const QString english = yes_text();
+    Json settings = window.settings();
+    settings["language"] = "de";
+    window.on_settings_changed(settings);
+    EXPECT_EQ(yes_text(), QStringLiteral("&Ja"));
+    settings["language"] = "en";
+    window.on_settings_changed(settings);
+    EXPECT_EQ(yes_text(), english);
 }

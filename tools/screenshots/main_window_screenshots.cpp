@@ -6,6 +6,7 @@
 #include "app/database/database_manager.h"
 #include "app/gui/assembly/page_registry.h"
 #include "app/gui/organizer/library_organizer_widget.h"
+#include "app/gui/organizer/organizer_views.h"
 #include "app/gui/shell/main_window.h"
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/vorlaquinte_application.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <cstdio>
 #include <functional>
@@ -182,6 +185,25 @@ bool take_every_page(QApplication& application, vq::Json settings, const QString
                                tabs->setCurrentIndex(1);
                        }) &&
              ok;
+        ok = take_page(application, settings, "settings", name.arg("settings_end"), size,
+                       [](vq::MainWindow& window) {
+                           // The form's lower half: folders, SoundFont, MusicBrainz contact.
+                           for (auto* area : window.findChildren<QScrollArea*>())
+                               if (area->isVisible())
+                                   area->verticalScrollBar()->setValue(
+                                       area->verticalScrollBar()->maximum());
+                       }) &&
+             ok;
+        for (const vq::OrganizerView view :
+             {vq::OrganizerView::Manual, vq::OrganizerView::Approvals,
+              vq::OrganizerView::SourceArchive, vq::OrganizerView::ArchiveFiles})
+            ok = take_page(application, settings, "library_organizer",
+                           name.arg("organizer_" + vq::organizer_view_name(view)), size,
+                           [view](vq::MainWindow& window) {
+                               if (auto* page = window.findChild<vq::LibraryOrganizerWidget*>())
+                                   page->configure_view(view);
+                           }) &&
+                 ok;
         const QString source_file =
             QString::fromStdString(settings.value("midi_source_root", "")) + "/Abba/song-0.mid";
         ok = take_page(application, settings, "search", name.arg("file_detail"), size,

@@ -6,6 +6,7 @@
 #include "app/core/text_rules.h"
 #include "app/database/database_manager.h"
 #include "app/gui/shell/dialog_provider.h"
+#include "app/gui/shell/interface_language.h"
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/vorlaquinte_application.h"
 #include "app/playback/midi_player_service.h"
@@ -59,7 +60,7 @@ std::unique_ptr<MainWindow> start_with_existing_application(QApplication& applic
                                                             const std::optional<Json>& settings,
                                                             const WindowPages& pages) {
     const Json chosen = settings ? *settings : load_settings();
-    language_service().set_language(setting_text(chosen, LANGUAGE_KEY));
+    select_interface_language(setting_text(chosen, LANGUAGE_KEY));
     auto window = std::make_unique<MainWindow>(pages);
 
     MainWindow* shown = window.get();

@@ -5,6 +5,7 @@
 #include "app/core/program_paths.h"
 #include "app/core/worker_thread.h"
 #include "app/gui/shell/dialog_provider.h"
+#include "app/gui/shell/interface_language.h"
 #include "app/gui/shell/navigation_sidebar.h"
 #include "app/gui/shell/page_widget.h"
 #include "app/gui/shell/startup_profile.h"
@@ -94,7 +95,7 @@ Json with_first_run_flag(Json settings) {
 }
 
 void select_language_of(const Json& settings) {
-    language_service().set_language(setting_text(settings, LANGUAGE_KEY));
+    select_interface_language(setting_text(settings, LANGUAGE_KEY));
 }
 
 } // namespace
