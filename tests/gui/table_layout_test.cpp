@@ -134,7 +134,7 @@ TEST_F(TableLayoutTest, FirstResizeWritesTheFileAndTheNextTableRestoresIt) {
 }
 
 // A width never cuts its column's title: not a default one, once the window's header font
-// applies, nor a stored one after the titles change (another language).
+// applies, nor a stored one after its title is replaced (another language).
 TEST_F(TableLayoutTest, ColumnsWidenToTheirTitles) {
     const QString key = QStringLiteral("search_results");
     Table fresh(key, 3, {20, 20, 20});
@@ -148,6 +148,16 @@ TEST_F(TableLayoutTest, ColumnsWidenToTheirTitles) {
     EXPECT_GE(fresh.width(0), 80);
 
     write_layouts(R"({"search_results": {"column_count": 3, "column_widths": [40, 60, 40]}})");
+    // A page that fills in its titles after building the table keeps the stored widths.
+    RowTableModel untitled({TableColumn::field({}, QStringLiteral("a")),
+                            TableColumn::field({}, QStringLiteral("b")),
+                            TableColumn::field({}, QStringLiteral("c"))});
+    ResultTableView first_fill;
+    first_fill.setModel(&untitled);
+    first_fill.configure_read_only_table(key, {20, 20, 20});
+    untitled.set_column_titles({QStringLiteral("Tiefenanalyse-Status")});
+    EXPECT_EQ(first_fill.horizontalHeader()->sectionSize(0), 40);
+
     Table stored(key, 3, {20, 20, 20});
     EXPECT_EQ(stored.width(0), 40);
     stored.model.set_column_titles({QStringLiteral("Tiefenanalyse-Status"), QStringLiteral("B")});

@@ -48,13 +48,15 @@ void ResultTableView::configure_read_only_table(const QString& table_key,
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
 
-    // A default width never cuts its column's title (longer in other languages); saved widths
-    // stay as the user left them.
-    fit_titles_on_first_show_ = !has_stored_column_widths(table_key, header->count());
-    if (fit_titles_on_first_show_)
+    // A default width never cuts its column's title (longer in other languages); stored widths
+    // stay as the user left them until a title changes.
+    default_widths_follow_titles_ = !has_stored_column_widths(table_key, header->count());
+    if (default_widths_follow_titles_) {
         apply_default_column_widths(default_widths);
-    else
+    } else {
         restore_table_column_widths(table_key, *this, default_widths);
+        remember_column_titles();
+    }
     connect(header, &QHeaderView::sectionResized, this,
             guard("save table column widths",
                   [this](int, int, int) { save_table_column_widths(table_key_, *this); }));
@@ -62,7 +64,7 @@ void ResultTableView::configure_read_only_table(const QString& table_key,
         connect(model(), &QAbstractItemModel::headerDataChanged, this,
                 guard("fit table column titles", [this](Qt::Orientation orientation, int, int) {
                     if (orientation == Qt::Horizontal)
-                        widen_columns_to_titles();
+                        widen_columns_to_changed_titles();
                 }));
 }
 
@@ -71,22 +73,44 @@ void ResultTableView::apply_default_column_widths(const std::vector<int>& widths
     header->ensurePolished();
     for (std::size_t i = 0; i < widths.size() && int(i) < header->count(); ++i)
         header->resizeSection(int(i), std::max(widths[i], header->sectionSizeHint(int(i))));
+    remember_column_titles();
 }
 
-void ResultTableView::widen_columns_to_titles() {
+void ResultTableView::remember_column_titles() {
+    shown_titles_.clear();
+    for (int column = 0; column < horizontalHeader()->count(); ++column)
+        shown_titles_ << column_title(column);
+}
+
+QString ResultTableView::column_title(int column) const {
+    return model() ? model()->headerData(column, Qt::Horizontal).toString() : QString();
+}
+
+void ResultTableView::widen_column_to_title(int column) {
     QHeaderView* header = horizontalHeader();
-    for (int column = 0; column < header->count(); ++column) {
-        const int title_width = header->sectionSizeHint(column);
-        if (header->sectionSize(column) < title_width)
-            header->resizeSection(column, title_width);
+    const int title_width = header->sectionSizeHint(column);
+    if (header->sectionSize(column) < title_width)
+        header->resizeSection(column, title_width);
+}
+
+void ResultTableView::widen_columns_to_changed_titles() {
+    for (int column = 0; column < horizontalHeader()->count(); ++column) {
+        // A page fills in its titles after building the table: only a title that replaces
+        // another one (a language change) overrides a stored width.
+        const QString before = shown_titles_.value(column);
+        const bool replaced = !before.isEmpty() && before != column_title(column);
+        if (default_widths_follow_titles_ || replaced)
+            widen_column_to_title(column);
     }
+    remember_column_titles();
 }
 
 void ResultTableView::showEvent(QShowEvent* event) {
     QTableView::showEvent(event);
-    if (fit_titles_on_first_show_) {
-        fit_titles_on_first_show_ = false;
-        widen_columns_to_titles();
+    if (default_widths_follow_titles_) {
+        default_widths_follow_titles_ = false;
+        for (int column = 0; column < horizontalHeader()->count(); ++column)
+            widen_column_to_title(column);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <vector>
 
@@ -18,9 +19,10 @@ public:
 
     // Read-only whole-row single selection, alternating rows, no word wrap, uniform row heights,
     // interactive column widths with the last one stretched; the widths stored under `table_key`
-    // (else `default_widths`) are applied, and every later width change is saved at once. When
-    // the column titles change (another language), a column narrower than its new title widens
-    // to it. Call it once, after the model with its columns is set.
+    // (else `default_widths`) are applied, and every later width change is saved at once. A
+    // default width never cuts its title; when a title is replaced by another (another
+    // language), a column narrower than the new one widens to it. Call it once, after the model
+    // with its columns is set.
     void configure_read_only_table(const QString& table_key,
                                    const std::vector<int>& default_widths);
 
@@ -42,13 +44,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Widens every column narrower than its title to the title's width.
-    void widen_columns_to_titles();
+    void remember_column_titles();
+    QString column_title(int column) const;
+    // Widens the column when it is narrower than its title.
+    void widen_column_to_title(int column);
+    void widen_columns_to_changed_titles();
 
     QString table_key_;
-    // Default widths are fitted to their titles again when the table first shows, because only
-    // then does the window's style sheet (bold, padded titles) apply to the header.
-    bool fit_titles_on_first_show_ = false;
+    // Default widths follow the titles until the table first shows: the page sets its titles
+    // after building the table, and only at the first show does the window's style sheet (bold,
+    // padded titles) apply to the header.
+    bool default_widths_follow_titles_ = false;
+    QStringList shown_titles_;
 };
 
 // The widths of every column, from the first on.
