@@ -11,6 +11,7 @@
 #include "support/core/test_environment.h"
 #include "support/gui/recording_dialog_provider.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -190,6 +191,37 @@ TEST(NavigationSidebarTest, AmpersandsInLabelsStayPlainCharacters) {
     EXPECT_EQ(sidebar.button(QStringLiteral("search"))->text(), "A  R&&B &&&& more");
     EXPECT_EQ(sidebar.findChild<QLabel*>(QStringLiteral("SidebarSectionLabel"))->text(),
               "ROCK & ROLL");
+}
+
+// Long labels (other languages) widen the sidebar, so a button shows its whole text in either
+// state, the heavier active one included; a label too long even then ends in an ellipsis and
+// its tooltip leads with the whole label.
+TEST(NavigationSidebarTest, ButtonsKeepTheirWholeTextsActiveOrNotUntilTheWidthRunsOut) {
+    qApp->setStyleSheet(get_stylesheet(QStringLiteral("dark")));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
+    NavigationSidebar sidebar(nullptr);
+    const QString settings_label = QStringLiteral("Einstellungen & Wartung");
+    const QString endless = QStringLiteral("Eine Beschriftung, die in keine Seitenleiste passt");
+    sidebar.set_sections({{QStringLiteral("Archiv"),
+                           {{QStringLiteral("search"), U'S', QStringLiteral("Suche"), {}},
+                            {QStringLiteral("failed"), U'F', endless, QStringLiteral("Hilfe")}}}},
+                         {{QStringLiteral("settings"), U'E', settings_label, {}}});
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    for (const char* active : {"search", "settings"}) {
+        SCOPED_TRACE(active);
+        sidebar.set_active_page(QString::fromLatin1(active));
+        // The window gives the sidebar no more than its minimum width.
+        sidebar.resize(sidebar.minimumWidth(), 700);
+        QApplication::processEvents();
+        QPushButton* settings = sidebar.button(QStringLiteral("settings"));
+        EXPECT_EQ(settings->text(), navigation_button_text(U'E', settings_label));
+        EXPECT_GE(settings->width(), settings->sizeHint().width());
+    }
+    QPushButton* cut = sidebar.button(QStringLiteral("failed"));
+    EXPECT_TRUE(cut->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(cut->toolTip(), endless + QStringLiteral("\nHilfe"));
+    EXPECT_LE(cut->sizeHint().width(), cut->width());
 }
 
 TEST_F(MainWindowTest, StartupPageFollowsTheSettingsUnlessFirstRunSetupIsRequired) {
