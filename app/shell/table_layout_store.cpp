@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace vq {
 
@@ -122,26 +123,25 @@ void save_column_widths(const QString& table_key, const std::vector<int>& widths
     save_layouts(layouts);
 }
 
-bool has_stored_column_widths(const QString& table_key, int column_count) {
+std::optional<std::vector<std::optional<int>>> stored_column_widths(const QString& table_key,
+                                                                    int column_count) {
     const Json layouts = load_layouts();
     const auto entry = layouts.find(table_key.toStdString());
-    return entry != layouts.end() && entry_fits(*entry, column_count);
+    if (entry == layouts.end() || !entry_fits(*entry, column_count))
+        return std::nullopt;
+    std::vector<std::optional<int>> widths;
+    for (const Json& width : entry->at("column_widths"))
+        widths.push_back(whole_width(width));
+    return widths;
 }
 
 std::vector<std::optional<int>> column_widths_to_apply(const QString& table_key, int column_count,
                                                        const std::vector<int>& default_widths) {
-    std::vector<std::optional<int>> chosen;
-    const Json layouts = load_layouts();
-    const auto entry = layouts.find(table_key.toStdString());
-    if (entry != layouts.end() && entry_fits(*entry, column_count)) {
-        for (const Json& width : entry->at("column_widths"))
-            chosen.push_back(whole_width(width));
-        return chosen;
-    }
+    if (auto stored = stored_column_widths(table_key, column_count))
+        return std::move(*stored);
     const std::size_t count =
         std::min(default_widths.size(), static_cast<std::size_t>(std::max(column_count, 0)));
-    chosen.assign(default_widths.begin(), default_widths.begin() + static_cast<long>(count));
-    return chosen;
+    return {default_widths.begin(), default_widths.begin() + static_cast<long>(count)};
 }
 
 void reset_layout_save_warning_for_tests() {

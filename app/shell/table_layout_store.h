@@ -29,8 +29,10 @@ void save_layouts(const Json& layouts);
 // this one) as read.
 void save_column_widths(const QString& table_key, const std::vector<int>& widths);
 
-// Whether the entry of `table_key` holds widths for a table of `column_count` columns.
-bool has_stored_column_widths(const QString& table_key, int column_count);
+// The stored widths of `table_key` when its entry fits a table of `column_count` columns (its
+// count and its widths both match), read as `column_widths_to_apply` reads them; else nullopt.
+std::optional<std::vector<std::optional<int>>> stored_column_widths(const QString& table_key,
+                                                                    int column_count);
 
 // The widths for a table of `column_count` columns, one element per column to set, from column 0
 // on: the stored entry when its count and its widths both match `column_count`, else the defaults

@@ -113,9 +113,7 @@ ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& data
             guard("empty the review queue", [this] { empty_queue(); }));
     connect(table_, &ResultTableView::cell_double_clicked, this,
             guard("open file detail", [this](int row, int column) {
-                if (column == model_->tick_column() || row < 0 || row >= model_->row_count())
-                    return;
-                const QString path = model_->row(row).value(u"file_path"_s).toString();
+                const QString path = model_->opened_file_path(row, column);
                 if (!path.isEmpty())
                     emit file_selected(path);
             }));

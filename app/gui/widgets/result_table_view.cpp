@@ -8,6 +8,18 @@
 
 namespace vq {
 
+namespace {
+
+// Sets the columns from the first on; a column without a width is left as it is.
+void apply_column_widths(QHeaderView& header, const std::vector<std::optional<int>>& widths) {
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        if (widths[column])
+            header.resizeSection(static_cast<int>(column), *widths[column]);
+    }
+}
+
+} // namespace
+
 ResultTableView::ResultTableView(QWidget* parent) : QTableView(parent) {
     connect(this, &QAbstractItemView::clicked, this,
             guard("table click", [this](const QModelIndex& index) {
@@ -50,12 +62,12 @@ void ResultTableView::configure_read_only_table(const QString& table_key,
 
     // A default width never cuts its column's title (longer in other languages); stored widths
     // stay as the user left them until a title changes.
-    default_widths_follow_titles_ = !has_stored_column_widths(table_key, header->count());
-    if (default_widths_follow_titles_) {
-        apply_default_column_widths(default_widths);
-    } else {
-        restore_table_column_widths(table_key, *this, default_widths);
+    if (const auto stored = stored_column_widths(table_key, header->count())) {
+        apply_column_widths(*header, *stored);
         remember_column_titles();
+    } else {
+        default_widths_follow_titles_ = true;
+        apply_default_column_widths(default_widths);
     }
     connect(header, &QHeaderView::sectionResized, this,
             guard("save table column widths",
@@ -133,11 +145,8 @@ void save_table_column_widths(const QString& table_key, const QTableView& table)
 void restore_table_column_widths(const QString& table_key, QTableView& table,
                                  const std::vector<int>& default_widths) {
     QHeaderView* header = table.horizontalHeader();
-    const auto widths = column_widths_to_apply(table_key, header->count(), default_widths);
-    for (std::size_t column = 0; column < widths.size(); ++column) {
-        if (widths[column])
-            header->resizeSection(static_cast<int>(column), *widths[column]);
-    }
+    apply_column_widths(*header,
+                        column_widths_to_apply(table_key, header->count(), default_widths));
 }
 
 } // namespace vq

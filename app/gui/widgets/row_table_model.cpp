@@ -71,6 +71,12 @@ void RowTableModel::set_row(int row, TableRow values) {
     emit_row_changed(row, {});
 }
 
+QString RowTableModel::opened_file_path(int row, int column) const {
+    if (column == tick_column_ || !valid_row(row))
+        return {};
+    return rows_[static_cast<std::size_t>(row)].value(QStringLiteral("file_path")).toString();
+}
+
 bool RowTableModel::has_tick_box(int row) const {
     return valid_row(row) && ticks_[static_cast<std::size_t>(row)] != Tick::None;
 }

@@ -66,6 +66,9 @@ public:
     const TableRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
     const SqlRows& rows() const { return rows_; }
     int tick_column() const { return tick_column_; }
+    // The `file_path` of the row that a double click on (row, column) opens: empty outside the
+    // rows and on the tick boxes, which a double click only ticks.
+    QString opened_file_path(int row, int column) const;
 
     // Tick boxes. A row can be left without a box: it never counts as ticked.
     bool has_tick_box(int row) const;
