@@ -1,8 +1,8 @@
 #include "app/musicbrainz/musicbrainz_cache.h"
 
-#include "app/database/database_manager.h"
 #include "app/core/time_text.h"
 #include "app/core/uuid_text.h"
+#include "app/database/database_manager.h"
 #include "app/musicbrainz/musicbrainz_judging.h"
 #include "app/musicbrainz/musicbrainz_vocabulary.h"
 
@@ -107,6 +107,37 @@ void write_row(DatabaseManager& database, const QString& table, const QString& k
     });
 }
 
+// The columns both caches share, read back from a stored row.
+template <class LookupResult> LookupResult cached_result_from_row(const QVariantMap& row) {
+    LookupResult result;
+    result.query_artist = row.value(u"query_artist"_s).toString();
+    result.status = row.value(u"status"_s).toString();
+    result.match_status = row.value(u"match_status"_s).toString();
+    result.confidence_score = row.value(u"confidence_score"_s).toDouble();
+    result.confidence_reason = row.value(u"confidence_reason"_s).toString();
+    result.musicbrainz_artist_id = optional_text(row, u"musicbrainz_artist_id"_s);
+    result.matched_artist_name = optional_text(row, u"matched_artist_name"_s);
+    result.score = optional_score(row);
+    result.from_cache = true;
+    result.error_message = optional_text(row, u"error_message"_s);
+    return result;
+}
+
+// The parameters of the columns both caches share.
+template <class LookupResult> SqlParams shared_cache_params(const CacheEntry<LookupResult>& entry) {
+    const LookupResult& r = entry.result;
+    return {{u"query_artist"_s, r.query_artist},
+            {u"status"_s, r.status},
+            {u"match_status"_s, r.match_status},
+            {u"musicbrainz_artist_id"_s, nullable(r.musicbrainz_artist_id)},
+            {u"matched_artist_name"_s, nullable(r.matched_artist_name)},
+            {u"score"_s, nullable(r.score)},
+            {u"confidence_score"_s, r.confidence_score},
+            {u"confidence_reason"_s, r.confidence_reason},
+            {u"response_json"_s, nullable(entry.response_json)},
+            {u"error_message"_s, nullable(r.error_message)}};
+}
+
 } // namespace
 
 ArtistCacheEntry make_artist_cache_entry(const QString& query_artist,
@@ -167,44 +198,24 @@ bool cached_row_needs_variant_refresh(const QVariantMap& row) {
 }
 
 MusicBrainzArtistLookupResult cache_row_to_result(const QVariantMap& row) {
-    MusicBrainzArtistLookupResult result;
-    result.query_artist = row.value(u"query_artist"_s).toString();
+    auto result = cached_result_from_row<MusicBrainzArtistLookupResult>(row);
     result.normalized_query_artist = row.value(u"normalized_query_artist"_s).toString();
-    result.status = row.value(u"status"_s).toString();
-    result.match_status = row.value(u"match_status"_s).toString();
-    result.confidence_score = row.value(u"confidence_score"_s).toDouble();
-    result.confidence_reason = row.value(u"confidence_reason"_s).toString();
-    result.musicbrainz_artist_id = optional_text(row, u"musicbrainz_artist_id"_s);
-    result.matched_artist_name = optional_text(row, u"matched_artist_name"_s);
     result.matched_artist_sort_name = optional_text(row, u"matched_artist_sort_name"_s);
     result.matched_artist_type = optional_text(row, u"matched_artist_type"_s);
     result.matched_country = optional_text(row, u"matched_country"_s);
     result.matched_disambiguation = optional_text(row, u"matched_disambiguation"_s);
-    result.score = optional_score(row);
-    result.from_cache = true;
-    result.error_message = optional_text(row, u"error_message"_s);
     return result;
 }
 
 MusicBrainzRecordingLookupResult recording_cache_row_to_result(const QVariantMap& row) {
-    MusicBrainzRecordingLookupResult result;
-    result.query_artist = row.value(u"query_artist"_s).toString();
+    auto result = cached_result_from_row<MusicBrainzRecordingLookupResult>(row);
     result.query_title = row.value(u"query_title"_s).toString();
     result.normalized_lookup_key = row.value(u"normalized_lookup_key"_s).toString();
-    result.status = row.value(u"status"_s).toString();
-    result.match_status = row.value(u"match_status"_s).toString();
-    result.confidence_score = row.value(u"confidence_score"_s).toDouble();
-    result.confidence_reason = row.value(u"confidence_reason"_s).toString();
-    result.musicbrainz_artist_id = optional_text(row, u"musicbrainz_artist_id"_s);
-    result.matched_artist_name = optional_text(row, u"matched_artist_name"_s);
     result.musicbrainz_recording_id = optional_text(row, u"musicbrainz_recording_id"_s);
     result.matched_recording_title = optional_text(row, u"matched_recording_title"_s);
     result.matched_recording_disambiguation =
         optional_text(row, u"matched_recording_disambiguation"_s);
     result.matched_artist_credit_name = optional_text(row, u"matched_artist_credit_name"_s);
-    result.score = optional_score(row);
-    result.from_cache = true;
-    result.error_message = optional_text(row, u"error_message"_s);
     return result;
 }
 
@@ -232,47 +243,29 @@ MusicBrainzCache::get_cached_recording_lookup(const QString& normalized_lookup_k
 
 MusicBrainzArtistLookupResult MusicBrainzCache::store(const ArtistCacheEntry& entry) {
     const MusicBrainzArtistLookupResult& r = entry.result;
+    SqlParams params = shared_cache_params(entry);
+    params.insert({{u"normalized_query_artist"_s, r.normalized_query_artist},
+                   {u"matched_artist_sort_name"_s, nullable(r.matched_artist_sort_name)},
+                   {u"matched_artist_type"_s, nullable(r.matched_artist_type)},
+                   {u"matched_country"_s, nullable(r.matched_country)},
+                   {u"matched_disambiguation"_s, nullable(r.matched_disambiguation)}});
     write_row(database_, u"musicbrainz_artist_cache"_s, u"normalized_query_artist"_s,
-              ARTIST_COLUMNS, ARTIST_UPDATE,
-              {{u"query_artist"_s, r.query_artist},
-               {u"normalized_query_artist"_s, r.normalized_query_artist},
-               {u"status"_s, r.status},
-               {u"match_status"_s, r.match_status},
-               {u"musicbrainz_artist_id"_s, nullable(r.musicbrainz_artist_id)},
-               {u"matched_artist_name"_s, nullable(r.matched_artist_name)},
-               {u"matched_artist_sort_name"_s, nullable(r.matched_artist_sort_name)},
-               {u"matched_artist_type"_s, nullable(r.matched_artist_type)},
-               {u"matched_country"_s, nullable(r.matched_country)},
-               {u"matched_disambiguation"_s, nullable(r.matched_disambiguation)},
-               {u"score"_s, nullable(r.score)},
-               {u"confidence_score"_s, r.confidence_score},
-               {u"confidence_reason"_s, r.confidence_reason},
-               {u"response_json"_s, nullable(entry.response_json)},
-               {u"error_message"_s, nullable(r.error_message)}});
+              ARTIST_COLUMNS, ARTIST_UPDATE, std::move(params));
     return r;
 }
 
 MusicBrainzRecordingLookupResult MusicBrainzCache::store(const RecordingCacheEntry& entry) {
     const MusicBrainzRecordingLookupResult& r = entry.result;
-    write_row(
-        database_, u"musicbrainz_recording_cache"_s, u"normalized_lookup_key"_s, RECORDING_COLUMNS,
-        RECORDING_UPDATE,
-        {{u"query_artist"_s, r.query_artist},
-         {u"query_title"_s, r.query_title},
+    SqlParams params = shared_cache_params(entry);
+    params.insert(
+        {{u"query_title"_s, r.query_title},
          {u"normalized_lookup_key"_s, r.normalized_lookup_key},
-         {u"status"_s, r.status},
-         {u"match_status"_s, r.match_status},
-         {u"musicbrainz_artist_id"_s, nullable(r.musicbrainz_artist_id)},
-         {u"matched_artist_name"_s, nullable(r.matched_artist_name)},
          {u"musicbrainz_recording_id"_s, nullable(r.musicbrainz_recording_id)},
          {u"matched_recording_title"_s, nullable(r.matched_recording_title)},
          {u"matched_recording_disambiguation"_s, nullable(r.matched_recording_disambiguation)},
-         {u"matched_artist_credit_name"_s, nullable(r.matched_artist_credit_name)},
-         {u"score"_s, nullable(r.score)},
-         {u"confidence_score"_s, r.confidence_score},
-         {u"confidence_reason"_s, r.confidence_reason},
-         {u"response_json"_s, nullable(entry.response_json)},
-         {u"error_message"_s, nullable(r.error_message)}});
+         {u"matched_artist_credit_name"_s, nullable(r.matched_artist_credit_name)}});
+    write_row(database_, u"musicbrainz_recording_cache"_s, u"normalized_lookup_key"_s,
+              RECORDING_COLUMNS, RECORDING_UPDATE, std::move(params));
     return r;
 }
 

@@ -13,6 +13,7 @@
 #include "app/source/manual_corrections_service.h"
 #include "support/gui/library_organizer_page_fixture.h"
 #include "support/gui/recording_dialog_provider.h"
+#include "support/gui/title_page.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,7 +177,7 @@ TEST_F(LibraryOrganizerPageDatabaseTest, BusyFlagDisablesTheMenusAndTheWindowRef
     std::vector<PageEntry> entries(PAGE_ENTRIES.begin(), PAGE_ENTRIES.end());
     for (PageEntry& entry : entries)
         if (entry.key != u"library_organizer")
-            entry.create = create_title_page;
+            entry.create = test::create_title_page;
     WindowPages pages = window_pages();
     pages.pages = entries;
     MainWindow window(pages);

@@ -1,5 +1,5 @@
-#include "app/shell/language_service.h"
 #include "app/shell/language_file_service.h"
+#include "app/shell/language_service.h"
 #include "support/core/qt_print.h"
 #include "support/core/test_environment.h"
 
@@ -330,6 +330,29 @@ TEST(LanguageValidationProgram, ExitStatusesAsARealProcess) {
     EXPECT_TRUE(err.contains("Usage: validate_language_files")) << err.toStdString();
     EXPECT_EQ(run({"--help"}, &out, &err), 0);
     EXPECT_TRUE(out.contains("Validate Vorlaquinte language JSON files."));
+}
+
+TEST(LanguageValidationProgram, KeyUpdateExitStatusesAsARealProcess) {
+    LanguageFolder folder;
+    const QString program = folder.program() + "/scripts/update_language_key";
+    QDir().mkpath(folder.program() + "/scripts");
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(VQ_PROGRAM_DIR "/scripts/update_language_key"), program));
+    auto run = [&](const QStringList& arguments, QByteArray* out, QByteArray* err) {
+        return vq::test::run_program(program, arguments, out, err);
+    };
+    QByteArray out, err;
+    folder.write("en", ENGLISH);
+
+    EXPECT_EQ(run({"fr", "greet", "Salut"}, &out, &err), 1);
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(run({"fr", "greet", "Salut {name}\\n", "--create-if-missing"}, &out, &err), 0)
+        << err.toStdString();
+    EXPECT_EQ(out, "Updated 'greet' in " + folder.path("fr").toUtf8() + "\n");
+    EXPECT_EQ(strict_load_json_object(folder.path("fr")).back().second, "Salut {name}\\n");
+
+    EXPECT_EQ(run({"fr"}, &out, &err), 2);
+    EXPECT_TRUE(err.contains("Usage: update_language_key")) << err.toStdString();
 }
 
 TEST(LanguageValidationProgram, ShippedLanguageFilesPass) {

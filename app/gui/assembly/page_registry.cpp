@@ -10,7 +10,6 @@
 #include "app/gui/library/playback_queue_widget.h"
 #include "app/gui/organizer/library_organizer_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
-#include "app/gui/shell/placeholder_page.h"
 #include "app/gui/source/failed_files_widget.h"
 #include "app/gui/source/file_detail_widget.h"
 #include "app/gui/source/hardware_widget.h"
@@ -96,13 +95,6 @@ constexpr std::initializer_list<ChangeFollower> DASHBOARD_FOLLOWS{
 };
 
 } // namespace
-
-PageWidget* create_title_page(const PageEntry& entry, const Json& settings) {
-    std::optional<Json> own_settings;
-    if (entry.built_with_settings)
-        own_settings = settings;
-    return new PlaceholderPage(entry.title_key, std::move(own_settings));
-}
 
 const std::array<PageEntry, 12> PAGE_ENTRIES{{
     {u"dashboard",

@@ -28,7 +28,4 @@ extern const std::array<NavigationEntry, 11> NAVIGATION_ENTRIES;
 // first-run setup.
 WindowPages window_pages();
 
-// A page that shows only its title; the factory of every page without a class of its own.
-PageWidget* create_title_page(const PageEntry& entry, const Json& settings);
-
 } // namespace vq
