@@ -64,8 +64,13 @@ private:
                 ADD_FAILURE() << "unanswered text input: " << label.toStdString();
                 return std::nullopt;
             }
-            std::optional<QString> answer = texts_.front();
+            // The answer is taken apart and built again: copying the optional itself trips
+            // GCC 12's maybe-uninitialized false positive in optimized builds.
+            const bool cancelled = !texts_.front().has_value();
+            const QString answer = texts_.front().value_or(QString());
             texts_.pop_front();
+            if (cancelled)
+                return std::nullopt;
             return answer;
         }
 
