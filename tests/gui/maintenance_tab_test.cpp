@@ -12,6 +12,7 @@
 #include "app/organizer/archive_management_preview.h"
 #include "app/organizer/archive_management_report.h"
 #include "app/shell/language_service.h"
+#include "support/core/process_table.h"
 #include "support/core/test_environment.h"
 
 #include <QDir>
@@ -225,9 +226,9 @@ TEST_F(MaintenanceCheckProgramTest, ATimedOutCheckProgramIsAWarningWithCode124An
     SettingsMaintenanceWidget page(Json::object(), db_);
     MaintenanceWidget& tab = *page.maintenance();
     tab.set_check_program_runners_for_tests(
-        [] {
+        [](const std::stop_token& stop) {
             return run_project_script(QStringLiteral("Project Health Check"),
-                                      QStringLiteral("scripts/check_project_health"), {}, 1);
+                                      QStringLiteral("scripts/check_project_health"), {}, 1, stop);
         },
         run_language_validation);
     write_script(QStringLiteral("check_project_health"), "echo checking\nexec sleep 30\n");
@@ -245,17 +246,21 @@ TEST_F(MaintenanceCheckProgramTest, ATimedOutCheckProgramIsAWarningWithCode124An
         << text.toStdString();
 }
 
-// The action's thread is the tab's child: closing the tab mid-run waits for the program to end.
-TEST_F(MaintenanceCheckProgramTest, ATabClosedWhileAProgramRunsWaitsForIt) {
-    const QString marker = env_.work() + QStringLiteral("/ended");
+// Closing the tab mid-run ends the program and what it started instead of waiting out its 240 s.
+TEST_F(MaintenanceCheckProgramTest, ATabClosedWhileAProgramRunsEndsItsWholeGroup) {
+    const QString pid_file = env_.work() + QStringLiteral("/children.pids");
     write_script(QStringLiteral("check_project_health"),
-                 "sleep 1\ntouch '" + marker.toUtf8() + "'\n");
+                 vq::test::start_two_children(pid_file) + "sleep 1000\n");
+    QList<qint64> children;
     {
         MaintenanceWidget tab(Json::object(), db_);
         tab.action_button(MaintenanceAction::HealthCheck)->click();
         ASSERT_TRUE(tab.is_running());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return vq::test::read_process_ids(pid_file).size() == 2; }, 30000));
+        children = vq::test::read_process_ids(pid_file);
     }
-    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_TRUE(vq::test::processes_end(children));
 }
 
 TEST_F(MaintenanceTabTest, ReadOnlyPreviewsShowTheirServicesReports) {
