@@ -69,15 +69,15 @@ MaintenanceScriptResult run_project_script(const QString& title,
     QString error;
     if (!start_child(*process, script_path, args, &error))
         raise_error("OSError", error);
-    // Whatever the program started ends with it, however the run ends.
-    const qint64 group = process->processId();
-    auto end_group =
-        qScopeGuard([&] { end_child_group(*process, group, TERMINATE_GRACE_MS, GROUP_KILL_WAIT_MS); });
-
     CheckProgramOutput output;
-    const RunEnd end = read_until_end(*process, output, timeout_seconds, stop);
-    end_group.dismiss();
-    end_child_group(*process, group, TERMINATE_GRACE_MS, GROUP_KILL_WAIT_MS);
+    RunEnd end = RunEnd::Exited;
+    {
+        // Whatever the program started ends with it, however the run ends.
+        const qint64 group = process->processId();
+        const auto end_group = qScopeGuard(
+            [&] { end_child_group(*process, group, TERMINATE_GRACE_MS, GROUP_KILL_WAIT_MS); });
+        end = read_until_end(*process, output, timeout_seconds, stop);
+    }
     output.append(process->readAll());
     if (end == RunEnd::Exited) {
         result.return_code =
@@ -103,6 +103,7 @@ MaintenanceScriptResult run_language_validation(const std::stop_token& stop) {
                               QStringLiteral("scripts/validate_language_files"), {},
                               LANGUAGE_VALIDATION_TIMEOUT_SECONDS, stop);
 }
+
 QString format_maintenance_script_report(const MaintenanceScriptResult& result) {
     const QStringList lines{
         result.title,
