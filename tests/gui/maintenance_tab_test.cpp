@@ -1,4 +1,5 @@
 #include "app/core/program_paths.h"
+#include "app/core/worker_thread.h"
 #include "app/database/database_manager.h"
 #include "app/gui/settings/maintenance_action_card_widget.h"
 #include "app/gui/settings/maintenance_widget.h"
@@ -246,21 +247,27 @@ TEST_F(MaintenanceCheckProgramTest, ATimedOutCheckProgramIsAWarningWithCode124An
         << text.toStdString();
 }
 
-// Closing the tab mid-run ends the program and what it started instead of waiting out its 240 s.
-TEST_F(MaintenanceCheckProgramTest, ATabClosedWhileAProgramRunsEndsItsWholeGroup) {
-    const QString pid_file = env_.work() + QStringLiteral("/children.pids");
-    write_script(QStringLiteral("check_project_health"),
-                 vq::test::start_two_children(pid_file) + "sleep 1000\n");
-    QList<qint64> children;
-    {
-        MaintenanceWidget tab(Json::object(), db_);
-        tab.action_button(MaintenanceAction::HealthCheck)->click();
-        ASSERT_TRUE(tab.is_running());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return vq::test::read_process_ids(pid_file).size() == 2; }, 30000));
-        children = vq::test::read_process_ids(pid_file);
+// Closing the tab or the application mid-run ends the program and what it started instead of
+// waiting out its 240 s.
+TEST_F(MaintenanceCheckProgramTest, ClosingWhileAProgramRunsEndsItsWholeGroup) {
+    for (const bool application : {false, true}) {
+        SCOPED_TRACE(application ? "the application closes" : "the tab closes");
+        const QString pid_file = env_.work() + QStringLiteral("/children%1.pids").arg(application);
+        write_script(QStringLiteral("check_project_health"),
+                     vq::test::start_two_children(pid_file) + "sleep 1000\n");
+        QList<qint64> children;
+        {
+            MaintenanceWidget tab(Json::object(), db_);
+            tab.action_button(MaintenanceAction::HealthCheck)->click();
+            ASSERT_TRUE(tab.is_running());
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return vq::test::read_process_ids(pid_file).size() == 2; }, 30000));
+            children = vq::test::read_process_ids(pid_file);
+            if (application)
+                stop_running_worker_threads();
+        }
+        EXPECT_TRUE(vq::test::processes_end(children));
     }
-    EXPECT_TRUE(vq::test::processes_end(children));
 }
 
 TEST_F(MaintenanceTabTest, ReadOnlyPreviewsShowTheirServicesReports) {
