@@ -2,51 +2,65 @@
 
 #include "app/core/errors.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 #include <cerrno>
 #include <csignal>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
-#include <unistd.h>
 #endif
 
 namespace vq {
 
 namespace {
 
-// A synthesizer left behind by a killed or crashed application would play on for good.
-void end_child_with_this_process(QProcess& process) {
-#ifdef Q_OS_LINUX
+// Runs in the child between fork and exec: async-signal-safe calls only.
+void set_up_child(QProcess& process, ChildProcessGroup group) {
+#ifdef Q_OS_UNIX
     const pid_t parent = ::getpid();
-    // Runs in the child between fork and exec: async-signal-safe calls only. The signal comes
-    // when the thread that started the child ends; the player runs on the main thread. SIGKILL,
-    // since a paused synthesizer would hold any other signal until it is continued.
-    process.setChildProcessModifier([parent] {
+    const bool own_group = group == ChildProcessGroup::Own;
+    process.setChildProcessModifier([parent, own_group] {
+        // A new session: the child leads a group whose id is its own process id.
+        if (own_group)
+            ::setsid();
+#ifdef Q_OS_LINUX
+        // A synthesizer left behind by a killed or crashed application would play on for good.
+        // The signal comes when the thread that started the child ends; the player runs on the
+        // main thread. SIGKILL, since a paused synthesizer would hold any other signal until it
+        // is continued.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // The parent may have died before the signal was set up.
         if (::getppid() != parent)
             ::_exit(1);
+#else
+        Q_UNUSED(parent);
+#endif
     });
 #else
-    // Elsewhere there is no parent-death signal to ask for.
+    // Elsewhere there is neither a process group nor a parent-death signal to ask for.
     Q_UNUSED(process);
+    Q_UNUSED(group);
 #endif
 }
 
 } // namespace
 
-std::unique_ptr<QProcess> make_child_process() {
+std::unique_ptr<QProcess> make_child_process(ChildProcessGroup group) {
     auto process = std::make_unique<QProcess>();
     process->setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_WIN
     process->setCreateProcessArgumentsModifier(
         [](QProcess::CreateProcessArguments* args) { args->flags |= CREATE_NO_WINDOW; });
 #endif
-    end_child_with_this_process(*process);
+    set_up_child(*process, group);
     return process;
 }
 
@@ -77,6 +91,42 @@ bool end_child(QProcess& process, int terminate_wait_ms, int kill_wait_ms) {
     process.kill();
     return process.waitForFinished(kill_wait_ms);
 }
+
+#ifdef Q_OS_UNIX
+namespace {
+
+// Whether no process of the group is left (zombies waiting for their reaper count as left).
+bool group_is_empty(pid_t group) {
+    return ::kill(-group, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+bool end_child_group(QProcess& process, qint64 group_id, int terminate_wait_ms, int kill_wait_ms) {
+    const auto group = static_cast<pid_t>(group_id);
+    if (group <= 1)
+        return end_child(process, terminate_wait_ms, kill_wait_ms);
+    // While any member is left, the kernel keeps the group's id from being reused.
+    if (::kill(-group, SIGTERM) != 0 && errno == ESRCH)
+        return child_has_ended(process);
+    constexpr int POLL_MS = 20;
+    QDeadlineTimer grace(terminate_wait_ms);
+    while (!grace.hasExpired()) {
+        if (child_has_ended(process) && group_is_empty(group))
+            return true;
+        if (process.state() == QProcess::NotRunning)
+            QThread::msleep(POLL_MS);
+        else
+            process.waitForFinished(POLL_MS);
+    }
+    ::kill(-group, SIGKILL);
+    return child_has_ended(process) || process.waitForFinished(kill_wait_ms);
+}
+#else
+bool end_child_group(QProcess& process, qint64, int terminate_wait_ms, int kill_wait_ms) {
+    return end_child(process, terminate_wait_ms, kill_wait_ms);
+}
+#endif
 
 void dispose_child(std::unique_ptr<QProcess> process) {
     if (!process || child_has_ended(*process))

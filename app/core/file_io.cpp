@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,10 +137,29 @@ QByteArray read_file_head(const QString& path, qint64 max_bytes) {
 }
 
 void create_folders(const QString& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), ec);
-    if (ec)
-        throw os_error(ec.value(), path);
+    create_missing_folders(path);
+}
+
+QStringList create_missing_folders(const QString& path) {
+    QStringList missing;
+    for (QString folder = path; !path_entry_exists(folder); folder = path_parent(folder)) {
+        missing.prepend(folder);
+        if (path_parent(folder) == folder)
+            break;
+    }
+    QStringList created;
+    for (const QString& folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
+            created.append(folder);
+        else if (errno != EEXIST) // made by someone else meanwhile: not ours to remove
+            throw os_error(errno, folder);
+    }
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        throw os_error(errno, path);
+    if (!S_ISDIR(info.st_mode))
+        throw os_error(ENOTDIR, path);
+    return created;
 }
 
 QString create_unique_folder(const QString& parent, const QString& name) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <sys/stat.h>
 
 // Whole-file reads and exclusive writes with errno-based error kinds.
@@ -61,6 +62,8 @@ QByteArray read_file_head(const QString& path, qint64 max_bytes);
 // Creates the folder and its missing parents (nothing when it exists). Throws vq::Error of the
 // errno's kind (NotADirectoryError when a file stands in the way, PermissionError, ...).
 void create_folders(const QString& path);
+// The same, giving the folders it created, outermost first (none when the folder existed).
+QStringList create_missing_folders(const QString& path);
 
 // Creates the folder `name` below the existing folder `parent` exclusively, never reusing one: when
 // the name is taken, "name-2", "name-3", ... up to "name-9999". Returns the new folder's path.

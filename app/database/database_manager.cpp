@@ -77,7 +77,7 @@ QString get_default_app_data_root() {
     return user_data_root(DataRootUse::Database);
 }
 
-DatabaseManager::DatabaseManager(const QString& project_root)
+DatabaseManager::DatabaseManager(const QString& project_root, DatabaseFolder folder)
     : project_root_(path_text_form(project_root)), instance_id_(next_instance_id++) {
     config_.merge_file(path_join(project_root_, QStringLiteral("config/global.ini")));
     config_.merge_file(path_join(project_root_, QStringLiteral("config/local.ini")));
@@ -92,7 +92,8 @@ DatabaseManager::DatabaseManager(const QString& project_root)
     if (database_filename_.isEmpty())
         database_filename_ = DEFAULT_DATABASE_FILENAME;
     database_path_ = path_join(database_dir_, database_filename_);
-    create_folders(database_dir_);
+    if (folder == DatabaseFolder::Create)
+        create_folders(database_dir_);
 }
 
 DatabaseManager::~DatabaseManager() {

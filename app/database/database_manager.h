@@ -13,11 +13,15 @@ namespace vq {
 
 class Session;
 
+// Whether making a DatabaseManager creates a missing database folder; a check leaves it missing.
+enum class DatabaseFolder { Create, LeaveMissing };
+
 class DatabaseManager {
 public:
     // Loads the INI files below `project_root`/config, settles the data root and file name and
-    // creates the database folder; opens no connection yet.
-    explicit DatabaseManager(const QString& project_root);
+    // creates the database folder (unless asked not to); opens no connection yet.
+    explicit DatabaseManager(const QString& project_root,
+                             DatabaseFolder folder = DatabaseFolder::Create);
     ~DatabaseManager();
 
     // The unit of work: hands this thread's session to `block`; commits when it returns,

@@ -1,5 +1,6 @@
 #include "app/floppy/fat12_image_rewrite_service.h"
 
+#include "app/core/errors.h"
 #include "app/core/file_io.h"
 #include "app/core/path_text.h"
 
@@ -19,6 +20,17 @@ bool same_geometry(const Fat12ImageInfo& info, const Fat12Format& f) {
            info.root_entry_count == f.root_entry_count &&
            info.sectors_per_fat == f.sectors_per_fat &&
            info.sectors_per_track == f.sectors_per_track && info.head_count == f.head_count;
+}
+
+// A kept file's bytes; a failure names the file as the image shows it, unless it already does.
+QByteArray kept_file_bytes(Fat12ChainCache& chains, const Fat12ImageFileEntry& entry) {
+    try {
+        return chains.file_bytes(entry);
+    } catch (const Fat12ReaderError& e) {
+        if (e.message().endsWith(visible_nul_text(QStringLiteral(": ") + entry.display_name)))
+            throw;
+        throw Fat12ReaderError(entry.display_name + QStringLiteral(": ") + e.message());
+    }
 }
 
 } // namespace
@@ -86,14 +98,14 @@ Fat12RewriteResult rewrite_fat12_image_save_as(const Fat12RewriteRequest& reques
     for (const Fat12ImageFileEntry& entry : files) {
         if (request.remove_dos_names.contains(entry.dos_name))
             continue;
-        const QByteArray bytes = chains.file_bytes(entry);
+        const QByteArray bytes = kept_file_bytes(chains, entry);
         const QString staged_path = staged_paths.take(safe_output_filename(entry.display_name));
         // Entries of a hostile source may share clusters: refuse, as the writer would, before
         // more than one disk's worth of data is staged.
         kept_clusters += fat_format.clusters_for_size(bytes.size());
         if (kept_clusters > fat_format.total_data_clusters())
             throw Fat12ReaderError(
-                QStringLiteral("Not enough free space for file: %1").arg(staged_path));
+                QStringLiteral("Not enough free space for file: %1").arg(entry.display_name));
         write_new_file(staged_path, bytes);
         inputs.append({staged_path, entry.display_name});
     }

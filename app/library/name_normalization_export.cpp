@@ -1,6 +1,7 @@
 #include "app/library/name_normalization_export.h"
 
 #include "app/core/atomic_file.h"
+#include "app/core/creation_rollback.h"
 #include "app/core/errors.h"
 #include "app/core/file_io.h"
 #include "app/core/json_text.h"
@@ -97,9 +98,12 @@ export_name_normalization_apply_plan(DatabaseManager& database, const QString& o
     const QString stamp = local_stamp(now_utc(), QStringLiteral("%Y%m%d-%H%M%S"));
 
     const QString parent = path_join(expand_user(trimmed_output_root), MAINTENANCE_FOLDER);
-    create_folders(parent);
+    // A failed export (a full disk) takes back the folders and files it made, and only those.
+    CreationRollback rollback;
+    rollback.add_folders(create_missing_folders(parent));
     OrganizedLibraryRenamePlanExportResult result;
     result.output_directory = create_unique_folder(parent, FILE_PREFIX + stamp);
+    rollback.add_folders({result.output_directory});
     const QString base = path_join(result.output_directory, FILE_PREFIX + stamp);
     result.txt_path = base + QStringLiteral(".txt");
     result.tsv_path = base + QStringLiteral(".tsv");
@@ -109,12 +113,15 @@ export_name_normalization_apply_plan(DatabaseManager& database, const QString& o
     result.suffix_rename_count = plan.suffix_rename_count;
     result.blocked_count = plan.blocked_count;
 
-    write_file_atomically(result.txt_path,
-                          (format_name_normalization_apply_plan_report(plan) + u'\n').toUtf8());
-    write_file_atomically(result.tsv_path, plan_table(plan));
-    write_file_atomically(result.json_path,
-                          QByteArray::fromStdString(json_pretty(
-                              plan_document(plan, stamp, organized_root, trimmed_output_root))));
+    const auto write = [&rollback](const QString& path, const QByteArray& data) {
+        write_file_atomically(path, data);
+        rollback.add_file(path);
+    };
+    write(result.txt_path, (format_name_normalization_apply_plan_report(plan) + u'\n').toUtf8());
+    write(result.tsv_path, plan_table(plan));
+    write(result.json_path, QByteArray::fromStdString(json_pretty(
+                                plan_document(plan, stamp, organized_root, trimmed_output_root))));
+    rollback.keep();
     return result;
 }
 

@@ -48,7 +48,8 @@ void check_language_files(std::vector<HealthFinding>& findings) {
 }
 
 void check_database(std::vector<HealthFinding>& findings) {
-    DatabaseManager database(program_folder());
+    // Only looks: a missing database (and its folder) stays missing.
+    DatabaseManager database(program_folder(), DatabaseFolder::LeaveMissing);
     const QString path = database.database_path();
     if (!QFileInfo(path).isFile()) {
         findings.push_back({false, QStringLiteral("database"),

@@ -1,3 +1,4 @@
+#include "app/core/creation_rollback.h"
 #include "app/core/errors.h"
 #include "app/core/file_io.h"
 #include "support/core/fat12_test_support.h"
@@ -131,6 +132,38 @@ TEST(FileIo, UniqueFoldersAreNewEveryTime) {
     EXPECT_TRUE(QDir(env.work() + "/export-2").isEmpty());
     EXPECT_EQ(error_kind_of([&] { create_unique_folder(env.work() + "/absent", "export"); }),
               "FileNotFoundError");
+}
+
+// The folders made on the way are given outermost first, and a rollback takes back exactly those
+// and the files added, leaving a folder that something else has filled meanwhile.
+TEST(FileIo, CreatedFoldersAndTheirRollback) {
+    vq::test::TestEnvironment env;
+    const QString base = env.work() + "/base";
+    QDir().mkpath(base + "/there");
+    EXPECT_EQ(create_missing_folders(base + "/there"), QStringList());
+    EXPECT_EQ(create_missing_folders(base + "/a/b/c"),
+              QStringList({base + "/a", base + "/a/b", base + "/a/b/c"}));
+    const QString file = vq::test::write_file(base + "/file", "x");
+    EXPECT_EQ(error_kind_of([&] { create_missing_folders(file); }), "NotADirectoryError");
+    EXPECT_EQ(error_kind_of([&] { create_missing_folders(file + "/below"); }),
+              "NotADirectoryError");
+
+    {
+        CreationRollback kept;
+        kept.add_folders(create_missing_folders(base + "/kept/inner"));
+        kept.keep();
+    }
+    EXPECT_TRUE(QFileInfo(base + "/kept/inner").isDir());
+    {
+        CreationRollback rollback;
+        rollback.add_folders(create_missing_folders(base + "/there/new/inner"));
+        rollback.add_folders(create_missing_folders(base + "/other"));
+        rollback.add_file(vq::test::write_file(base + "/there/new/inner/ours.txt", "ours"));
+        vq::test::write_file(base + "/other/not_ours.txt", "theirs");
+    }
+    EXPECT_FALSE(QFileInfo::exists(base + "/there/new"));
+    EXPECT_TRUE(QFileInfo(base + "/there").isDir());
+    EXPECT_TRUE(QFileInfo::exists(base + "/other/not_ours.txt"));
 }
 
 TEST(FileIo, FailedWriteRemovesThePartialFile) {

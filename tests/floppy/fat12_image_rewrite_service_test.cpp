@@ -230,10 +230,12 @@ TEST_F(Fat12Rewrite, BrokenOrHostileSources) {
     EXPECT_EQ(error_message([&] {
                   rewrite_fat12_image_save_as({image, path("t.img")});
               }),
-              "FAT chain loop detected at cluster 2.");
-    EXPECT_TRUE(error_message([&] {
-                    rewrite_fat12_image_save_as({image, path("t.img"), {"LOOP    MID"}});
-                }).startsWith("Not enough free space for file: "));
+              "LOOP.MID: FAT chain loop detected at cluster 2.");
+    // Named as in the image, not by the temporary copy the rewrite stages.
+    EXPECT_EQ(error_message([&] {
+                  rewrite_fat12_image_save_as({image, path("t.img"), {"LOOP    MID"}});
+              }),
+              "Not enough free space for file: SHARE2.MID");
     EXPECT_FALSE(QFileInfo::exists(path("t.img")));
 
     const Fat12RewriteResult result = rewrite_fat12_image_save_as(

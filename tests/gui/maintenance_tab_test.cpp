@@ -1,4 +1,5 @@
 #include "app/core/program_paths.h"
+#include "app/core/worker_thread.h"
 #include "app/database/database_manager.h"
 #include "app/gui/settings/maintenance_action_card_widget.h"
 #include "app/gui/settings/maintenance_widget.h"
@@ -12,6 +13,7 @@
 #include "app/organizer/archive_management_preview.h"
 #include "app/organizer/archive_management_report.h"
 #include "app/shell/language_service.h"
+#include "support/core/process_table.h"
 #include "support/core/test_environment.h"
 
 #include <QDir>
@@ -225,9 +227,9 @@ TEST_F(MaintenanceCheckProgramTest, ATimedOutCheckProgramIsAWarningWithCode124An
     SettingsMaintenanceWidget page(Json::object(), db_);
     MaintenanceWidget& tab = *page.maintenance();
     tab.set_check_program_runners_for_tests(
-        [] {
+        [](const std::stop_token& stop) {
             return run_project_script(QStringLiteral("Project Health Check"),
-                                      QStringLiteral("scripts/check_project_health"), {}, 1);
+                                      QStringLiteral("scripts/check_project_health"), {}, 1, stop);
         },
         run_language_validation);
     write_script(QStringLiteral("check_project_health"), "echo checking\nexec sleep 30\n");
@@ -245,17 +247,27 @@ TEST_F(MaintenanceCheckProgramTest, ATimedOutCheckProgramIsAWarningWithCode124An
         << text.toStdString();
 }
 
-// The action's thread is the tab's child: closing the tab mid-run waits for the program to end.
-TEST_F(MaintenanceCheckProgramTest, ATabClosedWhileAProgramRunsWaitsForIt) {
-    const QString marker = env_.work() + QStringLiteral("/ended");
-    write_script(QStringLiteral("check_project_health"),
-                 "sleep 1\ntouch '" + marker.toUtf8() + "'\n");
-    {
-        MaintenanceWidget tab(Json::object(), db_);
-        tab.action_button(MaintenanceAction::HealthCheck)->click();
-        ASSERT_TRUE(tab.is_running());
+// Closing the tab or the application mid-run ends the program and what it started instead of
+// waiting out its 240 s.
+TEST_F(MaintenanceCheckProgramTest, ClosingWhileAProgramRunsEndsItsWholeGroup) {
+    for (const bool application : {false, true}) {
+        SCOPED_TRACE(application ? "the application closes" : "the tab closes");
+        const QString pid_file = env_.work() + QStringLiteral("/children%1.pids").arg(application);
+        write_script(QStringLiteral("check_project_health"),
+                     vq::test::start_two_children(pid_file) + "sleep 1000\n");
+        QList<qint64> children;
+        {
+            MaintenanceWidget tab(Json::object(), db_);
+            tab.action_button(MaintenanceAction::HealthCheck)->click();
+            ASSERT_TRUE(tab.is_running());
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return vq::test::read_process_ids(pid_file).size() == 2; }, 30000));
+            children = vq::test::read_process_ids(pid_file);
+            if (application)
+                stop_running_worker_threads();
+        }
+        EXPECT_TRUE(vq::test::processes_end(children));
     }
-    EXPECT_TRUE(QFile::exists(marker));
 }
 
 TEST_F(MaintenanceTabTest, ReadOnlyPreviewsShowTheirServicesReports) {

@@ -11,6 +11,7 @@
 #include "app/organizer/manual_copy_planner.h"
 #include "app/source/manual_corrections_service.h"
 #include "app/source/scan_ingest_service.h"
+#include "support/core/fat12_test_support.h"
 #include "support/core/organizer_fixture.h"
 #include "support/core/scoped_environment.h"
 #include "support/core/test_environment.h"
@@ -466,6 +467,40 @@ TEST_F(NameNormalizationTest, ExportWritesTheWholePlanIntoANewFolderEachTime) {
     EXPECT_EQ(again.output_directory, folder + "-2");
     EXPECT_EQ(again.json_path, folder + "-2/organized-library-apply-plan-" + stamp + ".json");
     EXPECT_EQ(test::read_file(exported.json_path), first_json);
+}
+
+// On a full disk the export fails and takes back what it made, and only that: every folder that
+// was there before stays, also an output root or an export folder of its own.
+TEST_F(NameNormalizationTest, AnExportThatFailsOnAFullDiskLeavesNothingOfItsOwn) {
+    const QString disk = env_.work() + "/full";
+    const test::SmallTmpfs tmpfs(disk, "256k");
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    QDir().mkpath(disk + "/root_only");
+    QDir().mkpath(disk + "/earlier/organized_library_maintenance/organized-library-apply-plan-1");
+    QFile filler(disk + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) {
+    }
+    filler.close();
+    const auto entries = [&] {
+        QStringList found;
+        QDirIterator it(disk, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        return found;
+    };
+    const QStringList before = entries();
+    for (const QString& output_root :
+         {disk, disk + "/root_only", disk + "/earlier", disk + "/missing/below"}) {
+        SCOPED_TRACE(output_root.toStdString());
+        EXPECT_TRUE(failure_of([&] {
+                        export_name_normalization_apply_plan(db_, root(), output_root);
+                    }).startsWith("OSError: [Errno 28] No space left on device: "));
+        EXPECT_EQ(entries(), before);
+    }
 }
 
 TEST_F(NameNormalizationTest, WithoutCopiesEverythingIsEmptyButStillWritten) {

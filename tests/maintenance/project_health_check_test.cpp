@@ -4,6 +4,7 @@
 #include "app/shell/settings_store.h"
 #include "support/core/test_environment.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -52,4 +53,21 @@ TEST(ProjectHealthCheck, EachMissingPieceIsOneFailedLine) {
         EXPECT_NE(printed.find(expected), std::string::npos) << expected << "\n" << printed;
     std::ostringstream out, err;
     EXPECT_EQ(main_check_project_health({"--now"}, out, err), 2);
+}
+
+// A check reads and creates nothing: a fresh data root stays as it was, also missing.
+TEST(ProjectHealthCheck, AFreshDataRootStaysUntouched) {
+    vq::test::TestEnvironment env;
+    for (const bool data_root_exists : {false, true}) {
+        SCOPED_TRACE(data_root_exists);
+        QDir(env.data_root()).removeRecursively();
+        if (data_root_exists) {
+            ASSERT_TRUE(QDir().mkpath(env.data_root()));
+        }
+        std::string printed;
+        run_check(printed);
+        EXPECT_NE(printed.find("FAIL database: "), std::string::npos) << printed;
+        EXPECT_EQ(QFileInfo::exists(env.data_root()), data_root_exists);
+        EXPECT_TRUE(QDir(env.data_root()).isEmpty());
+    }
 }

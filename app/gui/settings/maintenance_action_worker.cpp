@@ -6,7 +6,7 @@ namespace vq {
 
 void MaintenanceActionWorker::run() {
     try {
-        emit succeeded(job_());
+        emit succeeded(job_(stop_source_.get_token()));
     } catch (const std::exception& e) {
         emit failed(error_text(e));
     } catch (...) {

@@ -25,11 +25,12 @@ class MaintenanceActionWorker : public QObject {
     Q_OBJECT
 
 public:
-    using Job = std::function<MaintenanceOutcome()>;
+    // Given the worker's stop token: a long job ends early when the tab or the application
+    // closes.
+    using Job = std::function<MaintenanceOutcome(const std::stop_token&)>;
 
     explicit MaintenanceActionWorker(Job job) : job_(std::move(job)) {}
 
-    // The actions run to their end; the source is there for the thread registry.
     std::stop_source stop_source() const { return stop_source_; }
 
 public slots:

@@ -60,8 +60,9 @@ MaintenanceOutcome repair_database_schema_action(DatabaseManager& database) {
 }
 
 MaintenanceOutcome run_check_program_action(const CheckProgramRunner& run,
-                                            const QString& status_part) {
-    const MaintenanceScriptResult result = run();
+                                            const QString& status_part,
+                                            const std::stop_token& stop) {
+    const MaintenanceScriptResult result = run(stop);
     MaintenanceOutcome outcome{format_maintenance_script_report(result)};
     if (result.ok()) {
         outcome.status_key = status_key(status_part + QStringLiteral("_complete"));

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <stop_token>
 
 // The work of the maintenance tab's eight actions: each calls its service and turns the result
 // into the report and the outcome status. They run off the GUI thread and raise what their
@@ -14,13 +15,14 @@ namespace vq {
 class DatabaseManager;
 struct OrganizedLibraryRenamePlanExportResult;
 
-using CheckProgramRunner = std::function<MaintenanceScriptResult()>;
+using CheckProgramRunner = std::function<MaintenanceScriptResult(const std::stop_token&)>;
 
 MaintenanceOutcome check_database_schema_action(DatabaseManager& database);
 MaintenanceOutcome repair_database_schema_action(DatabaseManager& database);
 // `status_part` is "project_health" or "language_validation".
 MaintenanceOutcome run_check_program_action(const CheckProgramRunner& run,
-                                            const QString& status_part);
+                                            const QString& status_part,
+                                            const std::stop_token& stop);
 MaintenanceOutcome preview_name_normalization_action(DatabaseManager& database,
                                                      const QString& organized_root);
 MaintenanceOutcome plan_rename_action(DatabaseManager& database, const QString& organized_root);

@@ -105,6 +105,8 @@ MaintenanceWidget::MaintenanceWidget(const Json& settings, DatabaseManager& data
 
 MaintenanceWidget::~MaintenanceWidget() {
     if (thread_) {
+        // A check program is ended with everything it started; the other actions run to their end.
+        running_stop_.request_stop();
         thread_->quit();
         thread_->wait();
     }
@@ -158,26 +160,30 @@ void MaintenanceWidget::run_action(MaintenanceAction action) {
     MaintenanceActionWorker::Job job;
     switch (action) {
     case MaintenanceAction::SchemaCheck:
-        job = [database] { return check_database_schema_action(*database); };
+        job = [database](const std::stop_token&) {
+            return check_database_schema_action(*database);
+        };
         break;
     case MaintenanceAction::SchemaRepair:
-        job = [database] { return repair_database_schema_action(*database); };
+        job = [database](const std::stop_token&) {
+            return repair_database_schema_action(*database);
+        };
         break;
     case MaintenanceAction::HealthCheck:
-        job = [run = run_health_check_] {
-            return run_check_program_action(run, QStringLiteral("project_health"));
+        job = [run = run_health_check_](const std::stop_token& stop) {
+            return run_check_program_action(run, QStringLiteral("project_health"), stop);
         };
         break;
     case MaintenanceAction::LanguageValidation:
-        job = [run = run_language_validation_] {
-            return run_check_program_action(run, QStringLiteral("language_validation"));
+        job = [run = run_language_validation_](const std::stop_token& stop) {
+            return run_check_program_action(run, QStringLiteral("language_validation"), stop);
         };
         break;
     case MaintenanceAction::NamePreview:
         if (!read_required_setting(ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY, "no_organized_root",
                                    organized_root))
             return;
-        job = [database, organized_root] {
+        job = [database, organized_root](const std::stop_token&) {
             return preview_name_normalization_action(*database, organized_root);
         };
         break;
@@ -185,7 +191,9 @@ void MaintenanceWidget::run_action(MaintenanceAction action) {
         if (!read_required_setting(ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY, "no_organized_root",
                                    organized_root))
             return;
-        job = [database, organized_root] { return plan_rename_action(*database, organized_root); };
+        job = [database, organized_root](const std::stop_token&) {
+            return plan_rename_action(*database, organized_root);
+        };
         break;
     case MaintenanceAction::RenamePlanExport:
         if (!read_required_setting(ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY, "no_organized_root",
@@ -193,14 +201,16 @@ void MaintenanceWidget::run_action(MaintenanceAction action) {
             !read_required_setting(GENERATED_FILES_ROOT_KEY, "no_generated_files_root",
                                    output_root))
             return;
-        job = [database, organized_root, output_root] {
+        job = [database, organized_root, output_root](const std::stop_token&) {
             return export_rename_plan_action(*database, organized_root, output_root);
         };
         break;
     case MaintenanceAction::ArchivePreview:
         if (!read_required_setting(MIDI_ARCHIVE_ROOT_KEY, "no_midi_archive_root", archive_root))
             return;
-        job = [database, archive_root] { return preview_archive_action(*database, archive_root); };
+        job = [database, archive_root](const std::stop_token&) {
+            return preview_archive_action(*database, archive_root);
+        };
         break;
     }
     start(action, std::move(job));
@@ -213,6 +223,7 @@ void MaintenanceWidget::start(MaintenanceAction action, MaintenanceActionWorker:
     status_->set_status(status_text(entry.running_status));
 
     auto* worker = new MaintenanceActionWorker(std::move(job));
+    running_stop_ = worker->stop_source();
     connect(worker, &MaintenanceActionWorker::succeeded, this,
             guard("maintenance action outcome",
                   [this](const MaintenanceOutcome& outcome) { show_outcome(outcome); }));

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <stop_token>
 
 class QLabel;
 class QPlainTextEdit;
@@ -37,7 +38,7 @@ class MaintenanceWidget : public QWidget {
 
 public:
     MaintenanceWidget(const Json& settings, DatabaseManager& database, QWidget* parent = nullptr);
-    // Waits for a running action: its thread is a child of the tab.
+    // Stops a running check program and waits for the action's thread, a child of the tab.
     ~MaintenanceWidget() override;
 
     void update_settings(const Json& settings) { settings_ = settings; }
@@ -74,6 +75,7 @@ private:
     StatusBannerWidget* status_;
     bool running_ = false;
     QPointer<QThread> thread_;
+    std::stop_source running_stop_;
 };
 
 } // namespace vq
