@@ -1,5 +1,6 @@
 #include "app/organizer/source_archive.h"
 
+#include "app/core/contained_folder.h"
 #include "app/core/errors.h"
 #include "app/core/file_io.h"
 #include "app/core/file_publish.h"
@@ -16,7 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,17 @@ const QString SOURCE_CHANGED =
     QStringLiteral("Source file changed after its verified copy was made. Nothing was moved.");
 const QString ARCHIVE_COPY_MISMATCH = QStringLiteral(
     "Archive copy does not match the source's recorded digest. The source was left in place.");
+const QString LEAVES_ARCHIVE = QStringLiteral(
+    "The archive folder %1 leads outside the MIDI Archive through a link. The source was left "
+    "in place.");
+const QString SOURCE_NOT_REMOVED = QStringLiteral(
+    "The source file could not be removed after its archive copy was made, so the copy was "
+    "removed again and the source was left in place: %1");
+const QString INTERRUPTED = QStringLiteral(
+    "An earlier archive run was interrupted before this source was archived. It was left in "
+    "place.");
+// The intended archive path, recorded before the source moves.
+const QString MOVING = QStringLiteral("Moving the source file to the MIDI Archive.");
 const int CANDIDATE_PAGE = 500;
 const QString SOURCE_ARCHIVE_TABLE = QStringLiteral("library_organizer_source_archive_actions");
 
@@ -114,18 +126,10 @@ QString numbered(const QString& path, qint64 n) {
                      path_stem(path) + QStringLiteral(" (%1)").arg(n) + path_suffix(path));
 }
 
-// Tries free names in turn with `publish` (0 or an errno value) until one is taken and returns
-// it; none, with the errno value in `error`, when publishing fails otherwise than by EEXIST.
-template <class Publish>
-std::optional<QString> publish_under_free_name(const QString& wanted, Publish publish, int& error) {
-    for (qint64 n = 0;; ++n) {
-        const QString candidate = numbered(wanted, n);
-        error = publish(candidate);
-        if (error == 0)
-            return candidate;
-        if (error != EEXIST)
-            return std::nullopt;
-    }
+bool entry_exists(const ContainedFolder& folder, const QString& name) {
+    struct stat info;
+    return ::fstatat(folder.fd(), QFile::encodeName(name).constData(), &info,
+                     AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 class Archiver {
@@ -140,16 +144,29 @@ public:
             record(candidate, {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}});
             return QStringLiteral("skipped");
         }
-        const QString wanted =
-            path_join(archive_root_, relative_archive_path(candidate.source_path, source_root_));
+        const QString relative = relative_archive_path(candidate.source_path, source_root_);
+        const QString wanted = path_join(archive_root_, relative);
         try {
             if (HashService::hash_file(candidate.source_path) != candidate.source_hash) {
                 record(candidate, {QStringLiteral("FAILED"), SOURCE_CHANGED, wanted});
                 return QStringLiteral("failed");
             }
-            create_folders(path_parent(wanted));
-            move(candidate, wanted);
-            return QStringLiteral("archived");
+            // Opened by descriptor below the archive folder, so a link inside the archive can
+            // never take the source elsewhere.
+            const ContainedFolder folder(
+                archive_root_, relative.contains(u'/') ? path_parent(relative) : QString(), true);
+            if (folder.left_root()) {
+                record(candidate, {QStringLiteral("FAILED"),
+                                   LEAVES_ARCHIVE.arg(folder.failed_path()), wanted});
+                return QStringLiteral("failed");
+            }
+            if (folder.error())
+                throw os_error(folder.error(), folder.failed_path());
+            const std::optional<QString> failure = move(candidate, folder, wanted);
+            if (!failure)
+                return QStringLiteral("archived");
+            record(candidate, {QStringLiteral("FAILED"), *failure, wanted});
+            return QStringLiteral("failed");
         } catch (const std::exception& e) {
             record(candidate, {QStringLiteral("FAILED"), error_text(e), wanted});
             return QStringLiteral("failed");
@@ -162,70 +179,127 @@ private:
             [&](Session& session) { insert_record(session, candidate, archive_root_, outcome); });
     }
 
-    // Within one file system a rename, recorded in the same unit of work: when the record
-    // fails, the file goes back.
-    void move(const SourceArchiveCandidate& candidate, const QString& wanted) {
-        std::optional<QString> moved_to;
-        int error = 0;
-        try {
-            database_.session_scope([&](Session& session) {
-                moved_to = publish_under_free_name(
-                    wanted,
-                    [&](const QString& path) {
-                        return try_rename_no_replace(candidate.source_path, path);
-                    },
-                    error);
-                if (!moved_to && error == EXDEV)
-                    return;
-                if (!moved_to)
-                    throw os_error(error, wanted);
-                insert_record(session, candidate, archive_root_,
-                              {QStringLiteral("ARCHIVED"), MOVED, *moved_to});
-            });
-        } catch (...) {
-            if (moved_to)
-                rename_no_replace(*moved_to, candidate.source_path);
-            throw;
+    // Tries free names in turn with `publish` (0 or an errno value, given the name's path
+    // through `folder`) until one is taken and returns it; none, with the errno value in
+    // `error`, when publishing fails otherwise than by EEXIST. Each name is recorded as the
+    // intended archive path first, so a run killed before its outcome is recorded can be
+    // settled by the next one.
+    template <class Publish>
+    std::optional<QString>
+    publish_under_free_name(const SourceArchiveCandidate& candidate, const ContainedFolder& folder,
+                            const QString& wanted, Publish publish, int& error) {
+        for (qint64 n = 0;; ++n) {
+            const QString path = numbered(wanted, n);
+            if (entry_exists(folder, path_name(path)))
+                continue;
+            record(candidate, {QStringLiteral("MOVING"), MOVING, path});
+            error = publish(folder.entry_path(path_name(path)));
+            if (error == 0)
+                return path;
+            if (error != EEXIST)
+                return std::nullopt;
         }
-        if (!moved_to)
-            move_across_file_systems(candidate, wanted);
     }
 
-    // Another file system: a proven copy in the archive first, recorded, and only then the
-    // source goes.
-    void move_across_file_systems(const SourceArchiveCandidate& candidate, const QString& wanted) {
-        remove_abandoned_staged_copies(path_parent(wanted));
-        StagedCopy copy(candidate.source_path, wanted);
-        if (copy.read_back_digest() != candidate.source_hash)
-            raise_error("ValueError", ARCHIVE_COPY_MISMATCH);
-        std::optional<QString> published;
+    // Within one file system a rename, then its record: when the record fails, the file goes
+    // back. Returns the failure message of a move that did not happen, none once archived.
+    std::optional<QString> move(const SourceArchiveCandidate& candidate,
+                                const ContainedFolder& folder, const QString& wanted) {
         int error = 0;
+        const std::optional<QString> moved_to = publish_under_free_name(
+            candidate, folder, wanted,
+            [&](const QString& path) { return try_rename_no_replace(candidate.source_path, path); },
+            error);
+        if (!moved_to && error == EXDEV)
+            return move_across_file_systems(candidate, folder, wanted);
+        if (!moved_to)
+            throw os_error(error, wanted);
         try {
-            database_.session_scope([&](Session& session) {
-                published = publish_under_free_name(
-                    wanted, [&](const QString& path) { return copy.try_publish_as(path); }, error);
-                if (!published)
-                    throw os_error(error, wanted);
-                insert_record(session, candidate, archive_root_,
-                              {QStringLiteral("ARCHIVED"), MOVED, *published});
-            });
+            record(candidate, {QStringLiteral("ARCHIVED"), MOVED, *moved_to});
         } catch (...) {
-            if (published)
-                ::unlink(QFile::encodeName(*published).constData());
+            rename_no_replace(folder.entry_path(path_name(*moved_to)), candidate.source_path);
             throw;
         }
+        return std::nullopt;
+    }
+
+    // Another file system: a proven copy in the archive first, then the source goes, and only
+    // then is the source recorded as archived. A source that cannot be removed takes its copy
+    // back out of the archive: it was not archived.
+    std::optional<QString> move_across_file_systems(const SourceArchiveCandidate& candidate,
+                                                    const ContainedFolder& folder,
+                                                    const QString& wanted) {
+        remove_abandoned_staged_copies(folder.entry_path(QString()));
+        StagedCopy copy(candidate.source_path, folder.entry_path(path_name(wanted)));
+        if (copy.read_back_digest() != candidate.source_hash)
+            raise_error("ValueError", ARCHIVE_COPY_MISMATCH);
+        int error = 0;
+        const std::optional<QString> published = publish_under_free_name(
+            candidate, folder, wanted,
+            [&](const QString& path) { return copy.try_publish_as(path); }, error);
+        if (!published)
+            throw os_error(error, wanted);
+        const QByteArray name = QFile::encodeName(path_name(*published));
         // The archive copy's name is on disk for good before the source goes.
-        sync_folder(path_parent(*published));
-        if (::unlink(QFile::encodeName(candidate.source_path).constData()) != 0)
-            std::fprintf(stderr, "Warning: archived %s but could not remove the source: %s\n",
-                         candidate.source_path.toUtf8().constData(),
-                         error_text(os_error(errno, candidate.source_path)).toUtf8().constData());
+        ::fsync(folder.fd());
+        if (::unlink(QFile::encodeName(candidate.source_path).constData()) != 0) {
+            const QString failure = error_text(os_error(errno, candidate.source_path));
+            ::unlinkat(folder.fd(), name.constData(), 0);
+            return SOURCE_NOT_REMOVED.arg(failure);
+        }
+        record(candidate, {QStringLiteral("ARCHIVED"), MOVED, *published});
+        return std::nullopt;
     }
 
     DatabaseManager& database_;
     QString archive_root_;
     std::optional<QString> source_root_;
 };
+
+// The intended moves of a run killed before it recorded their outcome: the latest record of
+// their action is still the intent.
+const QString INTERRUPTED_MOVES = QStringLiteral(
+    "SELECT r.organizer_action_id, r.file_id, r.source_path, r.archive_root, r.archive_path, "
+    "a.source_hash FROM library_organizer_source_archive_actions r JOIN "
+    "library_organizer_actions a ON a.id = r.organizer_action_id WHERE r.status = 'MOVING' AND "
+    "NOT EXISTS (SELECT 1 FROM library_organizer_source_archive_actions later WHERE "
+    "later.organizer_action_id = r.organizer_action_id AND later.rowid > r.rowid)");
+
+// What a killed run left, recorded as it is on disk: a source found only in the archive is
+// archived there; an archive copy beside its source still in place is removed again, so the
+// source stays a candidate without a second copy being made.
+ArchiveRecord settled_move(const QString& source_path, const QString& archive_path,
+                           const QString& source_hash) {
+    const bool copy_in_archive =
+        regular_file_size(archive_path) && HashService::hash_file(archive_path) == source_hash;
+    const bool source_in_place = regular_file_size(source_path).has_value();
+    if (copy_in_archive && !source_in_place)
+        return {QStringLiteral("ARCHIVED"), MOVED, archive_path};
+    if (!source_in_place)
+        return {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}};
+    if (copy_in_archive)
+        ::unlink(QFile::encodeName(archive_path).constData());
+    return {QStringLiteral("FAILED"), INTERRUPTED, archive_path};
+}
+
+void settle_interrupted_moves(DatabaseManager& database) {
+    const SqlRows rows =
+        database.session_scope([](Session& session) { return session.execute(INTERRUPTED_MOVES); });
+    for (const SqlRow& row : rows) {
+        SourceArchiveCandidate move;
+        move.organizer_action_id = row.at(0).toString();
+        move.file_id = row.at(1).toString();
+        move.source_path = row.at(2).toString();
+        ArchiveRecord outcome;
+        try {
+            outcome = settled_move(move.source_path, row.at(4).toString(), row.at(5).toString());
+        } catch (const std::exception& e) {
+            outcome = {QStringLiteral("FAILED"), error_text(e), row.at(4).toString()};
+        }
+        database.session_scope(
+            [&](Session& session) { insert_record(session, move, row.at(3).toString(), outcome); });
+    }
+}
 
 std::optional<QString> given_folder(const std::optional<QString>& text) {
     if (!text || strip(*text).isEmpty())
@@ -286,6 +360,8 @@ SourceArchiveResult archive_verified_source_candidates(DatabaseManager& database
                                                        int limit) {
     const QString root = checked_archive_root(archive_root, protected_folders);
     create_folders(root);
+    ensure_runtime_table(database, SOURCE_ARCHIVE_TABLE);
+    settle_interrupted_moves(database);
     const std::vector<SourceArchiveCandidate> candidates =
         get_verified_source_archive_candidates(database, limit);
     SourceArchiveResult result{int(candidates.size()), 0, 0, 0, root};

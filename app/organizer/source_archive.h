@@ -7,7 +7,8 @@
 #include <vector>
 
 // Moving sources whose copy is verified out of the source folder into the MIDI Archive. Every
-// attempt is recorded; a source leaves only once its archive copy is in place and recorded.
+// attempt is recorded: first the intended archive path (status MOVING), then the outcome. A run
+// killed in between is settled by the next one from what lies on disk.
 namespace vq {
 
 class DatabaseManager;
@@ -50,7 +51,8 @@ std::vector<SourceArchiveCandidate>
 get_verified_source_archive_candidates(DatabaseManager& database, int limit = 1000);
 
 // The candidates' sources moved below `archive_root`, each keeping its place below the source
-// folder (`protected_folders.source_root`) when it lies inside it.
+// folder (`protected_folders.source_root`) when it lies inside it; an archive folder that a link
+// leads elsewhere is refused. Moves left unsettled by a killed run are settled first.
 SourceArchiveResult archive_verified_source_candidates(DatabaseManager& database,
                                                        const QString& archive_root,
                                                        const ProtectedFolders& protected_folders,
