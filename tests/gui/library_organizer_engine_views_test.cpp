@@ -114,16 +114,27 @@ TEST_F(LibraryOrganizerPageDatabaseTest, ApprovesARowAndSwitchesTheApprovalAfter
     EXPECT_EQ(page.row_count(), 1);
 }
 
-TEST_F(LibraryOrganizerPageDatabaseTest, MovesVerifiedSourcesIntoTheArchiveAndDeletesTickedFiles) {
-    index_sources({"keep/song one.mid"});
+// The page over one source with a verified copy in the library, planned and copied through
+// its menus.
+class LibraryOrganizerArchiveTest : public LibraryOrganizerPageDatabaseTest {
+protected:
+    LibraryOrganizerWidget& page_with_verified_copy() {
+        index_sources({"keep/song one.mid"});
+        EXPECT_TRUE(ManualCorrectionsService(database_manager())
+                        .save_manual_correction_for_path(source_root() + "/keep/song one.mid",
+                                                         "The Band", "First Song")
+                        .success);
+        LibraryOrganizerWidget& page = open_page(settings());
+        trigger(page, 3, 0);
+        trigger(page, 4, 5);
+        EXPECT_TRUE(wait_until_idle(page));
+        return page;
+    }
+};
+
+TEST_F(LibraryOrganizerArchiveTest, MovesVerifiedSourcesIntoTheArchiveAndDeletesTickedFiles) {
     const QString source = source_root() + "/keep/song one.mid";
-    ASSERT_TRUE(ManualCorrectionsService(database_manager())
-                    .save_manual_correction_for_path(source, "The Band", "First Song")
-                    .success);
-    LibraryOrganizerWidget& page = open_page(settings());
-    trigger(page, 3, 0);
-    trigger(page, 4, 5);
-    ASSERT_TRUE(wait_until_idle(page));
+    LibraryOrganizerWidget& page = page_with_verified_copy();
 
     test::DialogRecorder dialogs;
     trigger(page, 4, 1);
@@ -189,16 +200,9 @@ TEST_F(LibraryOrganizerPageDatabaseTest, MovesVerifiedSourcesIntoTheArchiveAndDe
 
 // A source the run cannot move (its archive folder is a link elsewhere) is reported failed and
 // stays listed as a candidate: the page never says "archived" for a source still in place.
-TEST_F(LibraryOrganizerPageDatabaseTest, SourceTheRunCannotMoveStaysACandidateAndCountsFailed) {
-    index_sources({"keep/song one.mid"});
+TEST_F(LibraryOrganizerArchiveTest, SourceTheRunCannotMoveStaysACandidateAndCountsFailed) {
     const QString source = source_root() + "/keep/song one.mid";
-    ASSERT_TRUE(ManualCorrectionsService(database_manager())
-                    .save_manual_correction_for_path(source, "The Band", "First Song")
-                    .success);
-    LibraryOrganizerWidget& page = open_page(settings());
-    trigger(page, 3, 0);
-    trigger(page, 4, 5);
-    ASSERT_TRUE(wait_until_idle(page));
+    LibraryOrganizerWidget& page = page_with_verified_copy();
     const QString elsewhere = source_root() + "/../elsewhere";
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     ASSERT_TRUE(QDir().mkpath(archive_root()));
