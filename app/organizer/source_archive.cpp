@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -132,67 +133,120 @@ bool entry_exists(const ContainedFolder& folder, const QString& name) {
                      AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// One candidate on its way: where it is meant to go and, once known, how it ended.
+struct PlannedMove {
+    const SourceArchiveCandidate* candidate = nullptr;
+    QString relative_folder;
+    QString wanted;
+    std::optional<QString> intended;
+    std::optional<ArchiveRecord> outcome;
+};
+
+// The run in three steps: every candidate's archive path chosen and recorded as intended in one
+// unit of work, the files moved, and every outcome recorded in one unit of work. A run killed
+// in between leaves intents that the next run settles from the disk.
 class Archiver {
 public:
     Archiver(DatabaseManager& database, QString archive_root, std::optional<QString> source_root)
         : database_(database), archive_root_(std::move(archive_root)),
           source_root_(std::move(source_root)) {}
 
-    // One candidate to its outcome, recorded.
-    QString archive(const SourceArchiveCandidate& candidate) {
-        if (!regular_file_size(candidate.source_path)) {
-            record(candidate, {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}});
-            return QStringLiteral("skipped");
-        }
-        const QString relative = relative_archive_path(candidate.source_path, source_root_);
-        const QString wanted = path_join(archive_root_, relative);
-        try {
-            if (HashService::hash_file(candidate.source_path) != candidate.source_hash) {
-                record(candidate, {QStringLiteral("FAILED"), SOURCE_CHANGED, wanted});
-                return QStringLiteral("failed");
-            }
-            // Opened by descriptor below the archive folder, so a link inside the archive can
-            // never take the source elsewhere.
-            const ContainedFolder folder(
-                archive_root_, relative.contains(u'/') ? path_parent(relative) : QString(), true);
-            if (folder.left_root()) {
-                record(candidate, {QStringLiteral("FAILED"),
-                                   LEAVES_ARCHIVE.arg(folder.failed_path()), wanted});
-                return QStringLiteral("failed");
-            }
-            if (folder.error())
-                throw os_error(folder.error(), folder.failed_path());
-            const std::optional<QString> failure = move(candidate, folder, wanted);
-            if (!failure)
-                return QStringLiteral("archived");
-            record(candidate, {QStringLiteral("FAILED"), *failure, wanted});
-            return QStringLiteral("failed");
-        } catch (const std::exception& e) {
-            record(candidate, {QStringLiteral("FAILED"), error_text(e), wanted});
-            return QStringLiteral("failed");
-        }
+    std::vector<PlannedMove> run(const std::vector<SourceArchiveCandidate>& candidates) {
+        std::vector<PlannedMove> moves;
+        for (const SourceArchiveCandidate& candidate : candidates)
+            if (!candidate.organizer_action_id.isEmpty() && !candidate.source_path.isEmpty())
+                moves.push_back(planned(candidate));
+        record_all(moves, [](const PlannedMove& move) {
+            return move.intended ? std::optional<ArchiveRecord>(ArchiveRecord{
+                                       QStringLiteral("MOVING"), MOVING, *move.intended})
+                                 : std::nullopt;
+        });
+        for (PlannedMove& move : moves)
+            if (!move.outcome)
+                move.outcome = outcome_of(move);
+        record_all(moves, [](const PlannedMove& move) { return move.outcome; });
+        return moves;
     }
 
 private:
+    template <class RecordOf>
+    void record_all(const std::vector<PlannedMove>& moves, RecordOf record_of) {
+        database_.session_scope([&](Session& session) {
+            for (const PlannedMove& move : moves)
+                if (const std::optional<ArchiveRecord> record = record_of(move))
+                    insert_record(session, *move.candidate, archive_root_, *record);
+        });
+    }
+
     void record(const SourceArchiveCandidate& candidate, const ArchiveRecord& outcome) {
         database_.session_scope(
             [&](Session& session) { insert_record(session, candidate, archive_root_, outcome); });
     }
 
-    // Tries free names in turn with `publish` (0 or an errno value, given the name's path
-    // through `folder`) until one is taken and returns it; none, with the errno value in
-    // `error`, when publishing fails otherwise than by EEXIST. Each name is recorded as the
-    // intended archive path first, so a run killed before its outcome is recorded can be
-    // settled by the next one.
+    // The archive path chosen for the candidate: the first free name, also among the names this
+    // run has chosen already; or the outcome when there is none to choose.
+    PlannedMove planned(const SourceArchiveCandidate& candidate) {
+        PlannedMove move{&candidate, {}, {}, {}, {}};
+        if (!regular_file_size(candidate.source_path)) {
+            move.outcome = {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}};
+            return move;
+        }
+        const QString relative = relative_archive_path(candidate.source_path, source_root_);
+        move.relative_folder = relative.contains(u'/') ? path_parent(relative) : QString();
+        move.wanted = path_join(archive_root_, relative);
+        const ContainedFolder folder(archive_root_, move.relative_folder, false);
+        if (folder.left_root()) {
+            move.outcome = {QStringLiteral("FAILED"), LEAVES_ARCHIVE.arg(folder.failed_path()),
+                            move.wanted};
+            return move;
+        }
+        for (qint64 n = 0; !move.intended; ++n) {
+            const QString path = numbered(move.wanted, n);
+            if (!chosen_.contains(path) &&
+                (folder.error() || !entry_exists(folder, path_name(path))))
+                move.intended = path;
+        }
+        chosen_.insert(*move.intended);
+        return move;
+    }
+
+    ArchiveRecord outcome_of(PlannedMove& move) {
+        const SourceArchiveCandidate& candidate = *move.candidate;
+        if (!regular_file_size(candidate.source_path))
+            return {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}};
+        try {
+            if (HashService::hash_file(candidate.source_path) != candidate.source_hash)
+                return {QStringLiteral("FAILED"), SOURCE_CHANGED, move.wanted};
+            // Opened by descriptor below the archive folder, so a link inside the archive can
+            // never take the source elsewhere.
+            const ContainedFolder folder(archive_root_, move.relative_folder, true);
+            if (folder.left_root())
+                return {QStringLiteral("FAILED"), LEAVES_ARCHIVE.arg(folder.failed_path()),
+                        move.wanted};
+            if (folder.error())
+                throw os_error(folder.error(), folder.failed_path());
+            return moved(move, folder);
+        } catch (const std::exception& e) {
+            return {QStringLiteral("FAILED"), error_text(e), move.wanted};
+        }
+    }
+
+    // Puts the file under the intended name with `publish` (0 or an errno value, given the
+    // name's path through `folder`); when that name was taken meanwhile, under the next free
+    // one, recorded as intended first. None, with the errno value in `error`, when publishing
+    // fails otherwise than by EEXIST.
     template <class Publish>
-    std::optional<QString>
-    publish_under_free_name(const SourceArchiveCandidate& candidate, const ContainedFolder& folder,
-                            const QString& wanted, Publish publish, int& error) {
+    std::optional<QString> publish_under_free_name(PlannedMove& move, const ContainedFolder& folder,
+                                                   Publish publish, int& error) {
         for (qint64 n = 0;; ++n) {
-            const QString path = numbered(wanted, n);
-            if (entry_exists(folder, path_name(path)))
-                continue;
-            record(candidate, {QStringLiteral("MOVING"), MOVING, path});
+            const QString path = n == 0 ? *move.intended : numbered(move.wanted, n);
+            if (n > 0) {
+                if (chosen_.contains(path) || entry_exists(folder, path_name(path)))
+                    continue;
+                record(*move.candidate, {QStringLiteral("MOVING"), MOVING, path});
+                chosen_.insert(path);
+                move.intended = path;
+            }
             error = publish(folder.entry_path(path_name(path)));
             if (error == 0)
                 return path;
@@ -201,59 +255,42 @@ private:
         }
     }
 
-    // Within one file system a rename, then its record: when the record fails, the file goes
-    // back. Returns the failure message of a move that did not happen, none once archived.
-    std::optional<QString> move(const SourceArchiveCandidate& candidate,
-                                const ContainedFolder& folder, const QString& wanted) {
+    // Within one file system a rename; across file systems a proven copy first, then the
+    // source goes. A source that cannot be removed takes its copy back out of the archive: it
+    // was not archived.
+    ArchiveRecord moved(PlannedMove& move, const ContainedFolder& folder) {
+        const SourceArchiveCandidate& candidate = *move.candidate;
         int error = 0;
-        const std::optional<QString> moved_to = publish_under_free_name(
-            candidate, folder, wanted,
+        const std::optional<QString> renamed = publish_under_free_name(
+            move, folder,
             [&](const QString& path) { return try_rename_no_replace(candidate.source_path, path); },
             error);
-        if (!moved_to && error == EXDEV)
-            return move_across_file_systems(candidate, folder, wanted);
-        if (!moved_to)
-            throw os_error(error, wanted);
-        try {
-            record(candidate, {QStringLiteral("ARCHIVED"), MOVED, *moved_to});
-        } catch (...) {
-            rename_no_replace(folder.entry_path(path_name(*moved_to)), candidate.source_path);
-            throw;
-        }
-        return std::nullopt;
-    }
-
-    // Another file system: a proven copy in the archive first, then the source goes, and only
-    // then is the source recorded as archived. A source that cannot be removed takes its copy
-    // back out of the archive: it was not archived.
-    std::optional<QString> move_across_file_systems(const SourceArchiveCandidate& candidate,
-                                                    const ContainedFolder& folder,
-                                                    const QString& wanted) {
+        if (renamed)
+            return {QStringLiteral("ARCHIVED"), MOVED, *renamed};
+        if (error != EXDEV)
+            throw os_error(error, *move.intended);
         remove_abandoned_staged_copies(folder.entry_path(QString()));
-        StagedCopy copy(candidate.source_path, folder.entry_path(path_name(wanted)));
+        StagedCopy copy(candidate.source_path, folder.entry_path(path_name(*move.intended)));
         if (copy.read_back_digest() != candidate.source_hash)
             raise_error("ValueError", ARCHIVE_COPY_MISMATCH);
-        int error = 0;
         const std::optional<QString> published = publish_under_free_name(
-            candidate, folder, wanted,
-            [&](const QString& path) { return copy.try_publish_as(path); }, error);
+            move, folder, [&](const QString& path) { return copy.try_publish_as(path); }, error);
         if (!published)
-            throw os_error(error, wanted);
-        const QByteArray name = QFile::encodeName(path_name(*published));
+            throw os_error(error, *move.intended);
         // The archive copy's name is on disk for good before the source goes.
         ::fsync(folder.fd());
         if (::unlink(QFile::encodeName(candidate.source_path).constData()) != 0) {
             const QString failure = error_text(os_error(errno, candidate.source_path));
-            ::unlinkat(folder.fd(), name.constData(), 0);
-            return SOURCE_NOT_REMOVED.arg(failure);
+            ::unlinkat(folder.fd(), QFile::encodeName(path_name(*published)).constData(), 0);
+            return {QStringLiteral("FAILED"), SOURCE_NOT_REMOVED.arg(failure), move.wanted};
         }
-        record(candidate, {QStringLiteral("ARCHIVED"), MOVED, *published});
-        return std::nullopt;
+        return {QStringLiteral("ARCHIVED"), MOVED, *published};
     }
 
     DatabaseManager& database_;
     QString archive_root_;
     std::optional<QString> source_root_;
+    QSet<QString> chosen_;
 };
 
 // The intended moves of a run killed before it recorded their outcome: the latest record of
@@ -366,19 +403,17 @@ SourceArchiveResult archive_verified_source_candidates(DatabaseManager& database
         get_verified_source_archive_candidates(database, limit);
     SourceArchiveResult result{int(candidates.size()), 0, 0, 0, root};
     Archiver archiver(database, root, given_folder(protected_folders.source_root));
-    for (const SourceArchiveCandidate& candidate : candidates) {
-        if (candidate.organizer_action_id.isEmpty() || candidate.source_path.isEmpty()) {
-            ++result.skipped_count;
-            continue;
-        }
-        const QString outcome = archiver.archive(candidate);
-        if (outcome == u"archived")
+    const std::vector<PlannedMove> moves = archiver.run(candidates);
+    for (const PlannedMove& move : moves) {
+        if (move.outcome->status == u"ARCHIVED")
             ++result.archived_count;
-        else if (outcome == u"skipped")
+        else if (move.outcome->status == u"SKIPPED_SOURCE_MISSING")
             ++result.skipped_count;
         else
             ++result.failed_count;
     }
+    // Candidates without action id or source path are skipped without a record.
+    result.skipped_count += result.total_candidates - int(moves.size());
     return result;
 }
 
