@@ -304,38 +304,55 @@ const QString INTERRUPTED_MOVES = QStringLiteral(
 
 // What a killed run left, recorded as it is on disk: a source found only in the archive is
 // archived there; an archive copy beside its source still in place is removed again, so the
-// source stays a candidate without a second copy being made.
-ArchiveRecord settled_move(const QString& source_path, const QString& archive_path,
-                           const QString& source_hash) {
+// source stays a candidate without a second copy being made. The archive copy is reached by
+// descriptor below the archive folder, as when it was made.
+ArchiveRecord settled_move(const QString& source_path, const QString& archive_root,
+                           const QString& archive_path, const QString& source_hash) {
+    const QString prefix = archive_root.endsWith(u'/') ? archive_root : archive_root + u'/';
+    const QString relative =
+        archive_path.startsWith(prefix) ? archive_path.mid(prefix.size()) : path_name(archive_path);
+    const ContainedFolder folder(
+        archive_root, relative.contains(u'/') ? path_parent(relative) : QString(), false);
+    const QString copy = folder.entry_path(path_name(relative));
     const bool copy_in_archive =
-        regular_file_size(archive_path) && HashService::hash_file(archive_path) == source_hash;
+        !folder.error() && regular_file_size(copy) && HashService::hash_file(copy) == source_hash;
     const bool source_in_place = regular_file_size(source_path).has_value();
     if (copy_in_archive && !source_in_place)
         return {QStringLiteral("ARCHIVED"), MOVED, archive_path};
     if (!source_in_place)
         return {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}};
     if (copy_in_archive)
-        ::unlink(QFile::encodeName(archive_path).constData());
+        ::unlinkat(folder.fd(), QFile::encodeName(path_name(relative)).constData(), 0);
     return {QStringLiteral("FAILED"), INTERRUPTED, archive_path};
 }
 
 void settle_interrupted_moves(DatabaseManager& database) {
-    const SqlRows rows =
-        database.session_scope([](Session& session) { return session.execute(INTERRUPTED_MOVES); });
-    for (const SqlRow& row : rows) {
+    struct Settled {
         SourceArchiveCandidate move;
-        move.organizer_action_id = row.at(0).toString();
-        move.file_id = row.at(1).toString();
-        move.source_path = row.at(2).toString();
-        ArchiveRecord outcome;
+        QString archive_root;
+        ArchiveRecord record;
+    };
+    std::vector<Settled> settled;
+    for (const SqlRow& row : database.session_scope(
+             [](Session& session) { return session.execute(INTERRUPTED_MOVES); })) {
+        Settled one;
+        one.move.organizer_action_id = row.at(0).toString();
+        one.move.file_id = row.at(1).toString();
+        one.move.source_path = row.at(2).toString();
+        one.archive_root = row.at(3).toString();
+        const QString archive_path = row.at(4).toString();
         try {
-            outcome = settled_move(move.source_path, row.at(4).toString(), row.at(5).toString());
+            one.record = settled_move(one.move.source_path, one.archive_root, archive_path,
+                                      row.at(5).toString());
         } catch (const std::exception& e) {
-            outcome = {QStringLiteral("FAILED"), error_text(e), row.at(4).toString()};
+            one.record = {QStringLiteral("FAILED"), error_text(e), archive_path};
         }
-        database.session_scope(
-            [&](Session& session) { insert_record(session, move, row.at(3).toString(), outcome); });
+        settled.push_back(std::move(one));
     }
+    database.session_scope([&](Session& session) {
+        for (const Settled& one : settled)
+            insert_record(session, one.move, one.archive_root, one.record);
+    });
 }
 
 std::optional<QString> given_folder(const std::optional<QString>& text) {
