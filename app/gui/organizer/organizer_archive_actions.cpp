@@ -149,9 +149,9 @@ void OrganizerArchiveActions::confirm_and_archive(const QString& root, int total
             const auto result =
                 organizer_engines::archive_verified_source_candidates(database, root, folders);
             return QVariant(QVariantMap{
-                {"archived", result.archived_count},
-                {"skipped", result.skipped_count},
-                {"failed", result.failed_count},
+                {"archived", format_count(result.archived_count)},
+                {"skipped", format_count(result.skipped_count)},
+                {"failed", format_count(result.failed_count)},
                 {"archive_root", result.archive_root},
                 {"rows",
                  as_list(organizer_engines::get_verified_source_archive_candidates(database))}});
