@@ -395,3 +395,29 @@ TEST_F(SourceArchiveTest, NextRunSettlesAMoveThatAKillLeftUnrecorded) {
                   1);
     }
 }
+
+// The same while the archive run moves sources: an archive folder swapped for a link to an
+// outside folder never receives a source through the link.
+TEST_F(SourceArchiveTest, ArchivingNeverFollowsAFolderSwappedForALink) {
+    std::vector<std::tuple<QString, QString, QString>> files;
+    for (int i = 0; i < 200; ++i)
+        files.emplace_back(QStringLiteral("Band/%1.mid").arg(i), "Band",
+                           QStringLiteral("Song %1").arg(i));
+    copied(files);
+    const QString outside = env_.work() + "/outside";
+    QDir().mkpath(outside);
+    QDir().mkpath(archive() + "/Band");
+    ASSERT_TRUE(QFile::link(outside, archive() + "/swap"));
+    SourceArchiveResult result;
+    int swaps = 0;
+    {
+        const NameSwapper swapper(archive() + "/Band", archive() + "/swap");
+        result = archive_all(archive());
+        swaps = swapper.swaps();
+    }
+    EXPECT_GT(swaps, 0);
+    EXPECT_EQ(files_in(outside), 0) << "sources moved outside in 200 tries, " << swaps << " swaps";
+    EXPECT_EQ(result.archived_count, files_in(archive() + "/Band"));
+    EXPECT_EQ(result.archived_count + files_in(source() + "/Band"), 200);
+    EXPECT_EQ(result.archived_count + result.failed_count, 200);
+}
