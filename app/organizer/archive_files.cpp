@@ -1,5 +1,6 @@
 #include "app/organizer/archive_files.h"
 
+#include "app/core/contained_folder.h"
 #include "app/core/errors.h"
 #include "app/core/path_text.h"
 #include "app/core/text_rules.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,14 +53,28 @@ DeleteOutcome delete_one(const QString& path, const QString& resolved_root) {
     if (!strictly_inside(resolved, resolved_root))
         return {QStringLiteral("REJECTED_OUTSIDE_ARCHIVE"), OUTSIDE, QString(), {}};
     const QString relative = relative_to(resolved, resolved_root);
-    // The test again, right before deleting, on the path as it is now.
-    if (!strictly_inside(resolve_non_strict(path), resolved_root))
+    // The test again, right before deleting: the folder part as it is now, walked down from the
+    // archive folder by descriptor, so no folder swapped for a link can lead outside; the name
+    // as requested, so a link named by the request is never followed.
+    const QString folder = resolve_non_strict(path_parent(path));
+    if (folder != resolved_root && !strictly_inside(folder, resolved_root))
         return {QStringLiteral("REJECTED_OUTSIDE_ARCHIVE"), OUTSIDE, relative, {}};
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info;
-    if (::lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    const ContainedFolder contained(resolved_root, relative_to(folder, resolved_root), false);
+    if (contained.left_root())
+        return {QStringLiteral("REJECTED_OUTSIDE_ARCHIVE"), OUTSIDE, relative, {}};
+    if (contained.error() == ENOENT)
         return {QStringLiteral("SKIPPED_MISSING"), GONE, relative, {}};
-    if (::unlink(native.constData()) != 0)
+    if (contained.error())
+        return {QStringLiteral("FAILED"),
+                error_text(os_error(contained.error(), contained.failed_path())),
+                relative,
+                {}};
+    const QByteArray name = QFile::encodeName(path_name(path));
+    struct stat info;
+    if (::fstatat(contained.fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode))
+        return {QStringLiteral("SKIPPED_MISSING"), GONE, relative, {}};
+    if (::unlinkat(contained.fd(), name.constData(), 0) != 0)
         return {QStringLiteral("FAILED"), error_text(os_error(errno, path)), relative, {}};
     return {QStringLiteral("DELETED"), DELETED, relative, qint64(info.st_size)};
 }

@@ -37,8 +37,9 @@ struct ArchiveDeleteResult {
 std::vector<MidiArchiveFileRecord>
 list_midi_archive_files(const QString& archive_root, const ProtectedFolders& protected_folders);
 
-// Deletes the given files when, resolved, they lie inside the resolved archive folder; a link is
-// removed as a link at most, never followed.
+// Deletes the given files when, resolved, they lie inside the resolved archive folder. The
+// deletion walks down from the archive folder by descriptor, so a folder swapped for a link
+// meanwhile is refused rather than followed; a link in a file's place is never deleted.
 ArchiveDeleteResult delete_selected_midi_archive_files(DatabaseManager& database,
                                                        const QString& archive_root,
                                                        const QStringList& full_paths,

@@ -1,5 +1,6 @@
 #include "app/organizer/source_archive.h"
 
+#include "app/core/contained_folder.h"
 #include "app/core/errors.h"
 #include "app/core/file_io.h"
 #include "app/core/file_publish.h"
@@ -15,8 +16,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
-#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,17 @@ const QString SOURCE_CHANGED =
     QStringLiteral("Source file changed after its verified copy was made. Nothing was moved.");
 const QString ARCHIVE_COPY_MISMATCH = QStringLiteral(
     "Archive copy does not match the source's recorded digest. The source was left in place.");
+const QString LEAVES_ARCHIVE = QStringLiteral(
+    "The archive folder %1 leads outside the MIDI Archive through a link. The source was left "
+    "in place.");
+const QString SOURCE_NOT_REMOVED = QStringLiteral(
+    "The source file could not be removed after its archive copy was made, so the copy was "
+    "removed again and the source was left in place: %1");
+const QString INTERRUPTED = QStringLiteral(
+    "An earlier archive run was interrupted before this source was archived. It was left in "
+    "place.");
+// The intended archive path, recorded before the source moves.
+const QString MOVING = QStringLiteral("Moving the source file to the MIDI Archive.");
 const int CANDIDATE_PAGE = 500;
 const QString SOURCE_ARCHIVE_TABLE = QStringLiteral("library_organizer_source_archive_actions");
 
@@ -114,118 +127,233 @@ QString numbered(const QString& path, qint64 n) {
                      path_stem(path) + QStringLiteral(" (%1)").arg(n) + path_suffix(path));
 }
 
-// Tries free names in turn with `publish` (0 or an errno value) until one is taken and returns
-// it; none, with the errno value in `error`, when publishing fails otherwise than by EEXIST.
-template <class Publish>
-std::optional<QString> publish_under_free_name(const QString& wanted, Publish publish, int& error) {
-    for (qint64 n = 0;; ++n) {
-        const QString candidate = numbered(wanted, n);
-        error = publish(candidate);
-        if (error == 0)
-            return candidate;
-        if (error != EEXIST)
-            return std::nullopt;
-    }
+bool entry_exists(const ContainedFolder& folder, const QString& name) {
+    struct stat info;
+    return ::fstatat(folder.fd(), QFile::encodeName(name).constData(), &info,
+                     AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// One candidate on its way: where it is meant to go and, once known, how it ended.
+struct PlannedMove {
+    const SourceArchiveCandidate* candidate = nullptr;
+    QString relative_folder;
+    QString wanted;
+    std::optional<QString> intended;
+    std::optional<ArchiveRecord> outcome;
+};
+
+// The run in three steps: every candidate's archive path chosen and recorded as intended in one
+// unit of work, the files moved, and every outcome recorded in one unit of work. A run killed
+// in between leaves intents that the next run settles from the disk.
 class Archiver {
 public:
     Archiver(DatabaseManager& database, QString archive_root, std::optional<QString> source_root)
         : database_(database), archive_root_(std::move(archive_root)),
           source_root_(std::move(source_root)) {}
 
-    // One candidate to its outcome, recorded.
-    QString archive(const SourceArchiveCandidate& candidate) {
-        if (!regular_file_size(candidate.source_path)) {
-            record(candidate, {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}});
-            return QStringLiteral("skipped");
-        }
-        const QString wanted =
-            path_join(archive_root_, relative_archive_path(candidate.source_path, source_root_));
-        try {
-            if (HashService::hash_file(candidate.source_path) != candidate.source_hash) {
-                record(candidate, {QStringLiteral("FAILED"), SOURCE_CHANGED, wanted});
-                return QStringLiteral("failed");
-            }
-            create_folders(path_parent(wanted));
-            move(candidate, wanted);
-            return QStringLiteral("archived");
-        } catch (const std::exception& e) {
-            record(candidate, {QStringLiteral("FAILED"), error_text(e), wanted});
-            return QStringLiteral("failed");
-        }
+    std::vector<PlannedMove> run(const std::vector<SourceArchiveCandidate>& candidates) {
+        std::vector<PlannedMove> moves;
+        for (const SourceArchiveCandidate& candidate : candidates)
+            if (!candidate.organizer_action_id.isEmpty() && !candidate.source_path.isEmpty())
+                moves.push_back(planned(candidate));
+        record_all(moves, [](const PlannedMove& move) {
+            return move.intended ? std::optional<ArchiveRecord>(ArchiveRecord{
+                                       QStringLiteral("MOVING"), MOVING, *move.intended})
+                                 : std::nullopt;
+        });
+        for (PlannedMove& move : moves)
+            if (!move.outcome)
+                move.outcome = outcome_of(move);
+        record_all(moves, [](const PlannedMove& move) { return move.outcome; });
+        return moves;
     }
 
 private:
+    template <class RecordOf>
+    void record_all(const std::vector<PlannedMove>& moves, RecordOf record_of) {
+        database_.session_scope([&](Session& session) {
+            for (const PlannedMove& move : moves)
+                if (const std::optional<ArchiveRecord> record = record_of(move))
+                    insert_record(session, *move.candidate, archive_root_, *record);
+        });
+    }
+
     void record(const SourceArchiveCandidate& candidate, const ArchiveRecord& outcome) {
         database_.session_scope(
             [&](Session& session) { insert_record(session, candidate, archive_root_, outcome); });
     }
 
-    // Within one file system a rename, recorded in the same unit of work: when the record
-    // fails, the file goes back.
-    void move(const SourceArchiveCandidate& candidate, const QString& wanted) {
-        std::optional<QString> moved_to;
-        int error = 0;
-        try {
-            database_.session_scope([&](Session& session) {
-                moved_to = publish_under_free_name(
-                    wanted,
-                    [&](const QString& path) {
-                        return try_rename_no_replace(candidate.source_path, path);
-                    },
-                    error);
-                if (!moved_to && error == EXDEV)
-                    return;
-                if (!moved_to)
-                    throw os_error(error, wanted);
-                insert_record(session, candidate, archive_root_,
-                              {QStringLiteral("ARCHIVED"), MOVED, *moved_to});
-            });
-        } catch (...) {
-            if (moved_to)
-                rename_no_replace(*moved_to, candidate.source_path);
-            throw;
+    // The archive path chosen for the candidate: the first free name, also among the names this
+    // run has chosen already; or the outcome when there is none to choose.
+    PlannedMove planned(const SourceArchiveCandidate& candidate) {
+        PlannedMove move{&candidate, {}, {}, {}, {}};
+        if (!regular_file_size(candidate.source_path)) {
+            move.outcome = {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}};
+            return move;
         }
-        if (!moved_to)
-            move_across_file_systems(candidate, wanted);
+        const QString relative = relative_archive_path(candidate.source_path, source_root_);
+        move.relative_folder = relative.contains(u'/') ? path_parent(relative) : QString();
+        move.wanted = path_join(archive_root_, relative);
+        const ContainedFolder folder(archive_root_, move.relative_folder, false);
+        if (folder.left_root()) {
+            move.outcome = {QStringLiteral("FAILED"), LEAVES_ARCHIVE.arg(folder.failed_path()),
+                            move.wanted};
+            return move;
+        }
+        for (qint64 n = 0; !move.intended; ++n) {
+            const QString path = numbered(move.wanted, n);
+            if (!chosen_.contains(path) &&
+                (folder.error() || !entry_exists(folder, path_name(path))))
+                move.intended = path;
+        }
+        chosen_.insert(*move.intended);
+        return move;
     }
 
-    // Another file system: a proven copy in the archive first, recorded, and only then the
-    // source goes.
-    void move_across_file_systems(const SourceArchiveCandidate& candidate, const QString& wanted) {
-        remove_abandoned_staged_copies(path_parent(wanted));
-        StagedCopy copy(candidate.source_path, wanted);
+    ArchiveRecord outcome_of(PlannedMove& move) {
+        const SourceArchiveCandidate& candidate = *move.candidate;
+        if (!regular_file_size(candidate.source_path))
+            return {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}};
+        try {
+            if (HashService::hash_file(candidate.source_path) != candidate.source_hash)
+                return {QStringLiteral("FAILED"), SOURCE_CHANGED, move.wanted};
+            // Opened by descriptor below the archive folder, so a link inside the archive can
+            // never take the source elsewhere.
+            const ContainedFolder folder(archive_root_, move.relative_folder, true);
+            if (folder.left_root())
+                return {QStringLiteral("FAILED"), LEAVES_ARCHIVE.arg(folder.failed_path()),
+                        move.wanted};
+            if (folder.error())
+                throw os_error(folder.error(), folder.failed_path());
+            return moved(move, folder);
+        } catch (const std::exception& e) {
+            return {QStringLiteral("FAILED"), error_text(e), move.wanted};
+        }
+    }
+
+    // Puts the file under the intended name with `publish` (0 or an errno value, given the
+    // name's path through `folder`); when that name was taken meanwhile, under the next free
+    // one, recorded as intended first. None, with the errno value in `error`, when publishing
+    // fails otherwise than by EEXIST.
+    template <class Publish>
+    std::optional<QString> publish_under_free_name(PlannedMove& move, const ContainedFolder& folder,
+                                                   Publish publish, int& error) {
+        for (qint64 n = 0;; ++n) {
+            const QString path = n == 0 ? *move.intended : numbered(move.wanted, n);
+            if (n > 0) {
+                if (chosen_.contains(path) || entry_exists(folder, path_name(path)))
+                    continue;
+                record(*move.candidate, {QStringLiteral("MOVING"), MOVING, path});
+                chosen_.insert(path);
+                move.intended = path;
+            }
+            error = publish(folder.entry_path(path_name(path)));
+            if (error == 0)
+                return path;
+            if (error != EEXIST)
+                return std::nullopt;
+        }
+    }
+
+    // Within one file system a rename; across file systems a proven copy first, then the
+    // source goes. A source that cannot be removed takes its copy back out of the archive: it
+    // was not archived.
+    ArchiveRecord moved(PlannedMove& move, const ContainedFolder& folder) {
+        const SourceArchiveCandidate& candidate = *move.candidate;
+        int error = 0;
+        const std::optional<QString> renamed = publish_under_free_name(
+            move, folder,
+            [&](const QString& path) { return try_rename_no_replace(candidate.source_path, path); },
+            error);
+        if (renamed)
+            return {QStringLiteral("ARCHIVED"), MOVED, *renamed};
+        if (error != EXDEV)
+            throw os_error(error, *move.intended);
+        remove_abandoned_staged_copies(folder.entry_path(QString()));
+        StagedCopy copy(candidate.source_path, folder.entry_path(path_name(*move.intended)));
         if (copy.read_back_digest() != candidate.source_hash)
             raise_error("ValueError", ARCHIVE_COPY_MISMATCH);
-        std::optional<QString> published;
-        int error = 0;
-        try {
-            database_.session_scope([&](Session& session) {
-                published = publish_under_free_name(
-                    wanted, [&](const QString& path) { return copy.try_publish_as(path); }, error);
-                if (!published)
-                    throw os_error(error, wanted);
-                insert_record(session, candidate, archive_root_,
-                              {QStringLiteral("ARCHIVED"), MOVED, *published});
-            });
-        } catch (...) {
-            if (published)
-                ::unlink(QFile::encodeName(*published).constData());
-            throw;
-        }
+        const std::optional<QString> published = publish_under_free_name(
+            move, folder, [&](const QString& path) { return copy.try_publish_as(path); }, error);
+        if (!published)
+            throw os_error(error, *move.intended);
         // The archive copy's name is on disk for good before the source goes.
-        sync_folder(path_parent(*published));
-        if (::unlink(QFile::encodeName(candidate.source_path).constData()) != 0)
-            std::fprintf(stderr, "Warning: archived %s but could not remove the source: %s\n",
-                         candidate.source_path.toUtf8().constData(),
-                         error_text(os_error(errno, candidate.source_path)).toUtf8().constData());
+        ::fsync(folder.fd());
+        if (::unlink(QFile::encodeName(candidate.source_path).constData()) != 0) {
+            const QString failure = error_text(os_error(errno, candidate.source_path));
+            ::unlinkat(folder.fd(), QFile::encodeName(path_name(*published)).constData(), 0);
+            return {QStringLiteral("FAILED"), SOURCE_NOT_REMOVED.arg(failure), move.wanted};
+        }
+        return {QStringLiteral("ARCHIVED"), MOVED, *published};
     }
 
     DatabaseManager& database_;
     QString archive_root_;
     std::optional<QString> source_root_;
+    QSet<QString> chosen_;
 };
+
+// The intended moves of a run killed before it recorded their outcome: the latest record of
+// their action is still the intent.
+const QString INTERRUPTED_MOVES = QStringLiteral(
+    "SELECT r.organizer_action_id, r.file_id, r.source_path, r.archive_root, r.archive_path, "
+    "a.source_hash FROM library_organizer_source_archive_actions r JOIN "
+    "library_organizer_actions a ON a.id = r.organizer_action_id WHERE r.status = 'MOVING' AND "
+    "NOT EXISTS (SELECT 1 FROM library_organizer_source_archive_actions later WHERE "
+    "later.organizer_action_id = r.organizer_action_id AND later.rowid > r.rowid)");
+
+// What a killed run left, recorded as it is on disk: a source found only in the archive is
+// archived there; an archive copy beside its source still in place is removed again, so the
+// source stays a candidate without a second copy being made. The archive copy is reached by
+// descriptor below the archive folder, as when it was made.
+ArchiveRecord settled_move(const QString& source_path, const QString& archive_root,
+                           const QString& archive_path, const QString& source_hash) {
+    const QString prefix = archive_root.endsWith(u'/') ? archive_root : archive_root + u'/';
+    const QString relative =
+        archive_path.startsWith(prefix) ? archive_path.mid(prefix.size()) : path_name(archive_path);
+    const ContainedFolder folder(
+        archive_root, relative.contains(u'/') ? path_parent(relative) : QString(), false);
+    const QString copy = folder.entry_path(path_name(relative));
+    const bool copy_in_archive =
+        !folder.error() && regular_file_size(copy) && HashService::hash_file(copy) == source_hash;
+    const bool source_in_place = regular_file_size(source_path).has_value();
+    if (copy_in_archive && !source_in_place)
+        return {QStringLiteral("ARCHIVED"), MOVED, archive_path};
+    if (!source_in_place)
+        return {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}};
+    if (copy_in_archive)
+        ::unlinkat(folder.fd(), QFile::encodeName(path_name(relative)).constData(), 0);
+    return {QStringLiteral("FAILED"), INTERRUPTED, archive_path};
+}
+
+void settle_interrupted_moves(DatabaseManager& database) {
+    struct Settled {
+        SourceArchiveCandidate move;
+        QString archive_root;
+        ArchiveRecord record;
+    };
+    std::vector<Settled> settled;
+    for (const SqlRow& row : database.session_scope(
+             [](Session& session) { return session.execute(INTERRUPTED_MOVES); })) {
+        Settled one;
+        one.move.organizer_action_id = row.at(0).toString();
+        one.move.file_id = row.at(1).toString();
+        one.move.source_path = row.at(2).toString();
+        one.archive_root = row.at(3).toString();
+        const QString archive_path = row.at(4).toString();
+        try {
+            one.record = settled_move(one.move.source_path, one.archive_root, archive_path,
+                                      row.at(5).toString());
+        } catch (const std::exception& e) {
+            one.record = {QStringLiteral("FAILED"), error_text(e), archive_path};
+        }
+        settled.push_back(std::move(one));
+    }
+    database.session_scope([&](Session& session) {
+        for (const Settled& one : settled)
+            insert_record(session, one.move, one.archive_root, one.record);
+    });
+}
 
 std::optional<QString> given_folder(const std::optional<QString>& text) {
     if (!text || strip(*text).isEmpty())
@@ -286,23 +414,23 @@ SourceArchiveResult archive_verified_source_candidates(DatabaseManager& database
                                                        int limit) {
     const QString root = checked_archive_root(archive_root, protected_folders);
     create_folders(root);
+    ensure_runtime_table(database, SOURCE_ARCHIVE_TABLE);
+    settle_interrupted_moves(database);
     const std::vector<SourceArchiveCandidate> candidates =
         get_verified_source_archive_candidates(database, limit);
     SourceArchiveResult result{int(candidates.size()), 0, 0, 0, root};
     Archiver archiver(database, root, given_folder(protected_folders.source_root));
-    for (const SourceArchiveCandidate& candidate : candidates) {
-        if (candidate.organizer_action_id.isEmpty() || candidate.source_path.isEmpty()) {
-            ++result.skipped_count;
-            continue;
-        }
-        const QString outcome = archiver.archive(candidate);
-        if (outcome == u"archived")
+    const std::vector<PlannedMove> moves = archiver.run(candidates);
+    for (const PlannedMove& move : moves) {
+        if (move.outcome->status == u"ARCHIVED")
             ++result.archived_count;
-        else if (outcome == u"skipped")
+        else if (move.outcome->status == u"SKIPPED_SOURCE_MISSING")
             ++result.skipped_count;
         else
             ++result.failed_count;
     }
+    // Candidates without action id or source path are skipped without a record.
+    result.skipped_count += result.total_candidates - int(moves.size());
     return result;
 }
 

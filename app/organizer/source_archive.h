@@ -7,10 +7,14 @@
 #include <vector>
 
 // Moving sources whose copy is verified out of the source folder into the MIDI Archive. Every
-// attempt is recorded; a source leaves only once its archive copy is in place and recorded.
+// attempt is recorded: first the intended archive path (status MOVING), then the outcome. A run
+// killed in between is settled by the next one from what lies on disk.
 namespace vq {
 
 class DatabaseManager;
+
+// How many candidates one archive run reads and moves at most.
+inline constexpr int SOURCE_ARCHIVE_RUN_LIMIT = 1000;
 
 struct SourceArchiveCandidate {
     QString organizer_action_id;
@@ -47,14 +51,16 @@ QString checked_archive_root(const QString& archive_root,
 // Verified copies whose source still exists and was not archived yet, newest first, at most
 // `limit` (read on past copies that do not qualify).
 std::vector<SourceArchiveCandidate>
-get_verified_source_archive_candidates(DatabaseManager& database, int limit = 1000);
+get_verified_source_archive_candidates(DatabaseManager& database,
+                                       int limit = SOURCE_ARCHIVE_RUN_LIMIT);
 
 // The candidates' sources moved below `archive_root`, each keeping its place below the source
-// folder (`protected_folders.source_root`) when it lies inside it.
+// folder (`protected_folders.source_root`) when it lies inside it; an archive folder that a link
+// leads elsewhere is refused. Moves left unsettled by a killed run are settled first.
 SourceArchiveResult archive_verified_source_candidates(DatabaseManager& database,
                                                        const QString& archive_root,
                                                        const ProtectedFolders& protected_folders,
-                                                       int limit = 1000);
+                                                       int limit = SOURCE_ARCHIVE_RUN_LIMIT);
 
 // The newest ARCHIVED record of exactly this source path: source_path, archive_root,
 // archive_path, status, message, archived_at.

@@ -10,6 +10,7 @@
 #include "support/gui/library_organizer_page_fixture.h"
 #include "support/gui/recording_dialog_provider.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QTest>
@@ -113,16 +114,27 @@ TEST_F(LibraryOrganizerPageDatabaseTest, ApprovesARowAndSwitchesTheApprovalAfter
     EXPECT_EQ(page.row_count(), 1);
 }
 
-TEST_F(LibraryOrganizerPageDatabaseTest, MovesVerifiedSourcesIntoTheArchiveAndDeletesTickedFiles) {
-    index_sources({"keep/song one.mid"});
+// The page over one source with a verified copy in the library, planned and copied through
+// its menus.
+class LibraryOrganizerArchiveTest : public LibraryOrganizerPageDatabaseTest {
+protected:
+    LibraryOrganizerWidget& page_with_verified_copy() {
+        index_sources({"keep/song one.mid"});
+        EXPECT_TRUE(ManualCorrectionsService(database_manager())
+                        .save_manual_correction_for_path(source_root() + "/keep/song one.mid",
+                                                         "The Band", "First Song")
+                        .success);
+        LibraryOrganizerWidget& page = open_page(settings());
+        trigger(page, 3, 0);
+        trigger(page, 4, 5);
+        EXPECT_TRUE(wait_until_idle(page));
+        return page;
+    }
+};
+
+TEST_F(LibraryOrganizerArchiveTest, MovesVerifiedSourcesIntoTheArchiveAndDeletesTickedFiles) {
     const QString source = source_root() + "/keep/song one.mid";
-    ASSERT_TRUE(ManualCorrectionsService(database_manager())
-                    .save_manual_correction_for_path(source, "The Band", "First Song")
-                    .success);
-    LibraryOrganizerWidget& page = open_page(settings());
-    trigger(page, 3, 0);
-    trigger(page, 4, 5);
-    ASSERT_TRUE(wait_until_idle(page));
+    LibraryOrganizerWidget& page = page_with_verified_copy();
 
     test::DialogRecorder dialogs;
     trigger(page, 4, 1);
@@ -133,19 +145,26 @@ TEST_F(LibraryOrganizerPageDatabaseTest, MovesVerifiedSourcesIntoTheArchiveAndDe
 
     dialogs.yes_no_answers = {false, true};
     trigger(page, 4, 2);
+    EXPECT_TRUE(page.is_busy()) << "the candidates are read off the GUI thread";
+    EXPECT_TRUE(dialogs.shown.empty());
+    ASSERT_TRUE(wait_until_idle(page));
     EXPECT_EQ(page.status_text(), t("library_organizer.status.source_archive_cancelled"));
     EXPECT_TRUE(QFile::exists(source));
     trigger(page, 4, 2);
-    ASSERT_EQ(dialogs.shown.size(), 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.shown.size() == 2u; }));
     EXPECT_EQ(dialogs.shown[1].text,
               t("library_organizer.archive_verified_source_files.confirm_message",
-                {{"count", 1}, {"archive_root", archive_root()}}));
+                {{"count", "1"}, {"total", "1"}, {"archive_root", archive_root()}}));
     EXPECT_TRUE(page.is_busy()) << "moving runs off the GUI thread";
     ASSERT_TRUE(wait_until_idle(page));
     EXPECT_FALSE(QFile::exists(source));
     EXPECT_TRUE(QFile::exists(archive_root() + "/keep/song one.mid"));
     EXPECT_EQ(page.current_mode(), "source_archive");
     EXPECT_EQ(page.row_count(), 0);
+    EXPECT_EQ(
+        page.status_text(),
+        t("library_organizer.status.source_archive_complete",
+          {{"archived", 1}, {"skipped", 0}, {"failed", 0}, {"archive_root", archive_root()}}));
 
     test::write_file(archive_root() + "/b.mid", "12345");
     test::write_file(archive_root() + "/c/d.kar", "123");
@@ -177,6 +196,32 @@ TEST_F(LibraryOrganizerPageDatabaseTest, MovesVerifiedSourcesIntoTheArchiveAndDe
                                      {"failed", 0},
                                      {"total_size", total - 5},
                                      {"archive_root", archive_root()}}));
+}
+
+// A source the run cannot move (its archive folder is a link elsewhere) is reported failed and
+// stays listed as a candidate: the page never says "archived" for a source still in place.
+TEST_F(LibraryOrganizerArchiveTest, SourceTheRunCannotMoveStaysACandidateAndCountsFailed) {
+    const QString source = source_root() + "/keep/song one.mid";
+    LibraryOrganizerWidget& page = page_with_verified_copy();
+    const QString elsewhere = source_root() + "/../elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(archive_root()));
+    ASSERT_TRUE(QFile::link(elsewhere, archive_root() + "/keep"));
+
+    test::DialogRecorder dialogs;
+    dialogs.yes_no_answers = {true};
+    trigger(page, 4, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }));
+    ASSERT_TRUE(wait_until_idle(page));
+    EXPECT_EQ(
+        page.status_text(),
+        t("library_organizer.status.source_archive_complete",
+          {{"archived", 0}, {"skipped", 0}, {"failed", 1}, {"archive_root", archive_root()}}));
+    EXPECT_TRUE(QFile::exists(source));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    EXPECT_EQ(page.current_mode(), "source_archive");
+    ASSERT_EQ(page.row_count(), 1);
+    EXPECT_EQ(cell(page.model(), 0, 4), source);
 }
 
 } // namespace

@@ -138,7 +138,8 @@ TEST_F(CopyCrashTest, KilledAtAnyMomentTheNextRunLeavesOnlyProvenCopies) {
 }
 
 // Killed while it archives (into another file system where a tmpfs can be mounted), then run
-// again: every source is at its path or proven in the archive, and the database is sound.
+// again: every source is at its path or recorded at an archive path that holds it, no source is
+// in the archive twice, and the database is sound.
 TEST_F(CopyCrashTest, KilledArchiveRunNeverLosesASource) {
     const QString archive = env_.work() + QStringLiteral("/archive");
     QDir().mkpath(archive);
@@ -158,13 +159,21 @@ TEST_F(CopyCrashTest, KilledArchiveRunNeverLosesASource) {
         while (it.hasNext()) {
             const QString path = it.next();
             EXPECT_FALSE(QFileInfo(path).fileName().startsWith(".vq-copy-")) << path.toStdString();
-            archived.insert(HashService::hash_file(path));
+            const QString digest = HashService::hash_file(path);
+            EXPECT_FALSE(archived.contains(digest))
+                << "a second archive copy: " << path.toStdString();
+            archived.insert(digest);
         }
         for (const SqlRow& row : db_.session_scope(
                  [](Session& s) { return s.execute("SELECT file_path, file_hash FROM files"); })) {
             const QString path = row.at(0).toString();
-            const bool at_source = QFileInfo::exists(path);
-            EXPECT_TRUE(at_source || archived.contains(row.at(1).toString())) << path.toStdString();
+            const auto record = find_archived_source_action_for_source_path(db_, path);
+            const QString archive_path =
+                record ? record->value("archive_path").toString() : QString();
+            EXPECT_TRUE(QFileInfo::exists(path) ||
+                        (!archive_path.isEmpty() &&
+                         HashService::hash_file(archive_path) == row.at(1).toString()))
+                << path.toStdString();
         }
         EXPECT_EQ(db_.session_scope([](Session& s) { return s.execute("PRAGMA integrity_check"); })
                       .at(0)

@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <thread>
 
 using namespace vq;
 
@@ -37,8 +40,10 @@ protected:
     QStringList records() {
         QStringList out;
         for (const SqlRow& row : db_.session_scope([](Session& s) {
-                 return s.execute("SELECT status, message FROM "
-                                  "library_organizer_source_archive_actions ORDER BY rowid");
+                 return s.execute(
+                     "SELECT status, message FROM "
+                     "library_organizer_source_archive_actions WHERE status <> 'MOVING' "
+                     "ORDER BY rowid");
              }))
             out << row.at(0).toString() + ": " + row.at(1).toString();
         return out;
@@ -229,4 +234,190 @@ TEST_F(SourceArchiveTest, ListingAndDeletionStayInsideTheArchive) {
                                      "REJECTED_OUTSIDE_ARCHIVE  ", "REJECTED_OUTSIDE_ARCHIVE  ",
                                      "SKIPPED_MISSING gone.mid ", "DELETED c.mid 2"}));
     EXPECT_TRUE(list_midi_archive_files("", folders()).empty());
+}
+
+namespace {
+
+int files_in(const QString& folder) {
+    return int(QDir(folder).entryList(QDir::Files).size());
+}
+
+int scalar_int(DatabaseManager& db, const QString& sql) {
+    return db.session_scope([&](Session& s) { return s.scalar(sql).toInt(); });
+}
+
+// Swaps two names back and forth until stopped, as another program might while a run works.
+class NameSwapper {
+public:
+    NameSwapper(const QString& a, const QString& b)
+        : a_(QFile::encodeName(a)), b_(QFile::encodeName(b)), thread_([this] {
+              while (!stop_)
+                  if (::renameat2(AT_FDCWD, a_.constData(), AT_FDCWD, b_.constData(),
+                                  RENAME_EXCHANGE) == 0)
+                      swaps_ = swaps_ + 1;
+          }) {}
+    // Stops with both names as they were.
+    ~NameSwapper() {
+        stop_ = true;
+        thread_.join();
+        if (swaps_ % 2)
+            ::renameat2(AT_FDCWD, a_.constData(), AT_FDCWD, b_.constData(), RENAME_EXCHANGE);
+    }
+    int swaps() const { return swaps_; }
+
+private:
+    QByteArray a_, b_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> swaps_{0};
+    std::thread thread_;
+};
+
+} // namespace
+
+// A folder of the archive swapped for a link to an outside folder while a deletion runs: every
+// request (2,000 tries) either deletes inside the archive or is refused; nothing outside goes.
+TEST_F(SourceArchiveTest, DeletionNeverFollowsAFolderSwappedForALink) {
+    const int count = 2000;
+    const QString outside = env_.work() + "/outside";
+    QStringList requested;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("f%1.mid").arg(i, 4, 10, QChar(u'0'));
+        vq::test::write_file(archive() + "/sub/" + name, "inside");
+        vq::test::write_file(outside + "/" + name, "outside");
+        requested << archive() + "/sub/" + name;
+    }
+    ASSERT_TRUE(QFile::link(outside, archive() + "/swap"));
+    ArchiveDeleteResult result;
+    int swaps = 0;
+    {
+        const NameSwapper swapper(archive() + "/sub", archive() + "/swap");
+        result = delete_selected_midi_archive_files(db_, archive(), requested, folders());
+        swaps = swapper.swaps();
+    }
+    EXPECT_GT(swaps, 0);
+    ASSERT_TRUE(QFileInfo(archive() + "/swap").isSymLink());
+    EXPECT_EQ(count - files_in(outside), 0)
+        << "outside files removed in " << count << " tries, " << swaps << " swaps";
+    EXPECT_EQ(result.deleted_count, count - files_in(archive() + "/sub"));
+    EXPECT_EQ(scalar_int(db_, "SELECT count(*) FROM library_organizer_archive_file_delete_actions "
+                              "WHERE status = 'DELETED'"),
+              result.deleted_count);
+}
+
+// A folder of the archive that is a link elsewhere is never a way out of it: the source stays
+// and the record says why; the other sources move as usual.
+TEST_F(SourceArchiveTest, ArchiveFolderThatLinksOutsideIsRefused) {
+    copied({{"Band 00/a.mid", "Band", "Alpha"}, {"Band 01/b.mid", "Band", "Beta"}});
+    const QString outside = env_.work() + "/outside";
+    QDir().mkpath(outside);
+    QDir().mkpath(archive());
+    ASSERT_TRUE(QFile::link(outside, archive() + "/Band 00"));
+
+    const SourceArchiveResult result = archive_all(archive());
+    EXPECT_EQ(result.archived_count, 1);
+    EXPECT_EQ(result.failed_count, 1);
+    EXPECT_EQ(files_in(outside), 0);
+    EXPECT_EQ(files_below(source()), QStringList{"Band 00/a.mid"});
+    EXPECT_TRUE(QFile::exists(archive() + "/Band 01/b.mid"));
+    EXPECT_TRUE(records().contains("FAILED: The archive folder " + archive() +
+                                   "/Band 00 leads outside the MIDI Archive through a link. The "
+                                   "source was left in place."))
+        << records().join("\n").toStdString();
+}
+
+// A source on a read-only file system cannot leave it: its archive copy is taken back, the
+// record says FAILED with the system's reason, and it stays a candidate.
+TEST_F(SourceArchiveTest, SourceThatCannotBeRemovedIsNotArchived) {
+    QDir().mkpath(source());
+    if (::mount("tmpfs", QFile::encodeName(source()).constData(), "tmpfs", 0, "size=128k") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    copied({{"Rock/stuck.mid", "Band", "Stuck"}});
+    const int remounted = ::mount("tmpfs", QFile::encodeName(source()).constData(), "tmpfs",
+                                  MS_REMOUNT | MS_RDONLY, "size=128k");
+    const SourceArchiveResult result = archive_all(archive());
+    const QStringList sources = files_below(source());
+    const size_t candidates = get_verified_source_archive_candidates(db_).size();
+    ::umount2(QFile::encodeName(source()).constData(), MNT_DETACH);
+    ASSERT_EQ(remounted, 0);
+    EXPECT_EQ(result.archived_count, 0);
+    EXPECT_EQ(result.failed_count, 1);
+    EXPECT_EQ(sources, QStringList{"Rock/stuck.mid"});
+    EXPECT_TRUE(files_below(archive()).isEmpty())
+        << files_below(archive()).join(", ").toStdString();
+    EXPECT_TRUE(records().value(0).startsWith("FAILED: The source file could not be removed"))
+        << records().value(0).toStdString();
+    EXPECT_TRUE(records().value(0).contains("Read-only file system"));
+    EXPECT_EQ(candidates, 1u);
+    EXPECT_EQ(scalar_int(db_, "SELECT count(*) FROM library_organizer_actions WHERE status = "
+                              "'SOURCE_ARCHIVED'"),
+              0);
+}
+
+// A run killed after recording where a source goes and before recording its outcome: the next
+// run settles it from the disk, so every source is at its path or recorded at its archive path,
+// and no second copy is made.
+TEST_F(SourceArchiveTest, NextRunSettlesAMoveThatAKillLeftUnrecorded) {
+    enum class Left { Moved, CopiedBesideSource, NotMoved };
+    for (const Left left : {Left::Moved, Left::CopiedBesideSource, Left::NotMoved}) {
+        SCOPED_TRACE(int(left));
+        db_.session_scope([](Session& s) {
+            s.run("DELETE FROM library_organizer_source_archive_actions");
+            s.run("DELETE FROM library_organizer_actions");
+        });
+        QDir(archive()).removeRecursively();
+        copied({{"Pop/song.mid", "Band", "Song"}});
+        const QString in_source = source() + "/Pop/song.mid";
+        const QString in_archive = archive() + "/Pop/song.mid";
+        ASSERT_EQ(archive_all(archive()).archived_count, 1);
+        // What the kill left: the intent is the action's last record, the outcome is missing.
+        db_.session_scope([](Session& s) {
+            s.run("DELETE FROM library_organizer_source_archive_actions WHERE status <> 'MOVING'");
+            s.run("UPDATE library_organizer_actions SET status = 'COPIED'");
+        });
+        if (left == Left::CopiedBesideSource) {
+            ASSERT_TRUE(QFile::copy(in_archive, in_source));
+        } else if (left == Left::NotMoved) {
+            ASSERT_TRUE(QFile::rename(in_archive, in_source));
+        }
+
+        const SourceArchiveResult run = archive_all(archive());
+        EXPECT_EQ(files_below(archive()), QStringList{"Pop/song.mid"});
+        EXPECT_TRUE(files_below(source()).isEmpty());
+        const auto found = find_archived_source_action_for_source_path(db_, in_source);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->value("archive_path"), in_archive);
+        EXPECT_EQ(run.archived_count, left == Left::Moved ? 0 : 1);
+        EXPECT_EQ(scalar_int(db_, "SELECT count(*) FROM library_organizer_source_archive_actions "
+                                  "WHERE status = 'ARCHIVED'"),
+                  1);
+        EXPECT_EQ(scalar_int(db_, "SELECT count(*) FROM library_organizer_actions WHERE status = "
+                                  "'SOURCE_ARCHIVED'"),
+                  1);
+    }
+}
+
+// The same while the archive run moves sources: an archive folder swapped for a link to an
+// outside folder never receives a source through the link.
+TEST_F(SourceArchiveTest, ArchivingNeverFollowsAFolderSwappedForALink) {
+    std::vector<std::tuple<QString, QString, QString>> files;
+    for (int i = 0; i < 200; ++i)
+        files.emplace_back(QStringLiteral("Band/%1.mid").arg(i), "Band",
+                           QStringLiteral("Song %1").arg(i));
+    copied(files);
+    const QString outside = env_.work() + "/outside";
+    QDir().mkpath(outside);
+    QDir().mkpath(archive() + "/Band");
+    ASSERT_TRUE(QFile::link(outside, archive() + "/swap"));
+    SourceArchiveResult result;
+    int swaps = 0;
+    {
+        const NameSwapper swapper(archive() + "/Band", archive() + "/swap");
+        result = archive_all(archive());
+        swaps = swapper.swaps();
+    }
+    EXPECT_GT(swaps, 0);
+    EXPECT_EQ(files_in(outside), 0) << "sources moved outside in 200 tries, " << swaps << " swaps";
+    EXPECT_EQ(result.archived_count, files_in(archive() + "/Band"));
+    EXPECT_EQ(result.archived_count + files_in(source() + "/Band"), 200);
+    EXPECT_EQ(result.archived_count + result.failed_count, 200);
 }

@@ -1,15 +1,18 @@
 #include "app/gui/organizer/organizer_archive_actions.h"
 
+#include "app/core/number_text.h"
 #include "app/core/text_rules.h"
 #include "app/gui/organizer/library_organizer_widget.h"
 #include "app/gui/organizer/organizer_engine_adapter.h"
 #include "app/gui/shell/dialog_provider.h"
 #include "app/gui/widgets/row_table_model.h"
+#include "app/organizer/source_archive.h"
 #include "app/shell/language_service.h"
 #include "app/shell/path_normalization_service.h"
 #include "app/shell/settings_keys.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace vq {
 
@@ -20,6 +23,18 @@ organizer_engines::ArchiveProtectedFolders protected_folders(const Json& setting
             strip(setting_text(settings, ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY))};
 }
 
+// Rows read on the worker, carried to the GUI thread inside its result.
+QVariantList as_list(const std::vector<QVariantMap>& rows) {
+    return QVariantList(rows.cbegin(), rows.cend());
+}
+
+std::vector<QVariantMap> as_rows(const QVariant& list) {
+    std::vector<QVariantMap> rows;
+    for (const QVariant& row : list.toList())
+        rows.push_back(row.toMap());
+    return rows;
+}
+
 } // namespace
 
 QString OrganizerArchiveActions::archive_root() const {
@@ -27,8 +42,11 @@ QString OrganizerArchiveActions::archive_root() const {
 }
 
 int OrganizerArchiveActions::populate_archive_files() {
-    const std::vector<QVariantMap> files = organizer_engines::list_midi_archive_files(
-        archive_root(), protected_folders(page_.settings()));
+    return populate_archive_files(organizer_engines::list_midi_archive_files(
+        archive_root(), protected_folders(page_.settings())));
+}
+
+int OrganizerArchiveActions::populate_archive_files(const std::vector<QVariantMap>& files) {
     page_.set_current_job_id(std::nullopt);
     page_.configure_view(OrganizerView::ArchiveFiles);
     page_.fill_rows(files);
@@ -38,8 +56,12 @@ int OrganizerArchiveActions::populate_archive_files() {
 }
 
 int OrganizerArchiveActions::populate_archive_candidates() {
-    const std::vector<QVariantMap> candidates =
-        organizer_engines::get_verified_source_archive_candidates(page_.database());
+    return populate_archive_candidates(
+        organizer_engines::get_verified_source_archive_candidates(page_.database()));
+}
+
+int OrganizerArchiveActions::populate_archive_candidates(
+    const std::vector<QVariantMap>& candidates) {
     page_.set_current_job_id(std::nullopt);
     page_.configure_view(OrganizerView::SourceArchive);
     page_.fill_rows(candidates);
@@ -89,14 +111,26 @@ void OrganizerArchiveActions::archive_verified_source_files() {
         page_.set_status(t(QStringLiteral("library_organizer.status.no_midi_archive_root")));
         return;
     }
-    const std::vector<QVariantMap> candidates =
-        organizer_engines::get_verified_source_archive_candidates(page_.database());
-    if (candidates.empty()) {
+    page_.set_status(t(QStringLiteral("library_organizer.status.source_archive_reading")));
+    DatabaseManager& database = page_.database();
+    // Reading the candidates verifies every copy on disk: off the GUI thread too.
+    page_.run_in_background(
+        "read source archive candidates",
+        [&database](const std::stop_token&) {
+            return QVariant(organizer_engines::count_verified_source_archive_candidates(database));
+        },
+        [this, root](const QVariant& total) { confirm_and_archive(root, total.toInt()); },
+        [this](const QString& text) { show_source_archive_failure(text); });
+}
+
+void OrganizerArchiveActions::confirm_and_archive(const QString& root, int total) {
+    if (total == 0) {
         page_.set_status(
             t(QStringLiteral("library_organizer.status.no_verified_source_archive_candidates")));
         return;
     }
-    const QVariantMap values{{"count", static_cast<int>(candidates.size())},
+    const QVariantMap values{{"count", format_count(std::min(total, SOURCE_ARCHIVE_RUN_LIMIT))},
+                             {"total", format_count(total)},
                              {"archive_root", root}};
     if (!dialog_provider().ask_yes_no(
             &page_,
@@ -114,20 +148,26 @@ void OrganizerArchiveActions::archive_verified_source_files() {
         [&database, root, folders](const std::stop_token&) {
             const auto result =
                 organizer_engines::archive_verified_source_candidates(database, root, folders);
-            return QVariant(QVariantMap{{"archived", result.archived_count},
-                                        {"skipped", result.skipped_count},
-                                        {"failed", result.failed_count},
-                                        {"archive_root", result.archive_root}});
+            return QVariant(QVariantMap{
+                {"archived", format_count(result.archived_count)},
+                {"skipped", format_count(result.skipped_count)},
+                {"failed", format_count(result.failed_count)},
+                {"archive_root", result.archive_root},
+                {"rows",
+                 as_list(organizer_engines::get_verified_source_archive_candidates(database))}});
         },
-        [this](const QVariant& result) {
-            populate_archive_candidates();
-            page_.set_status(t(QStringLiteral("library_organizer.status.source_archive_complete"),
-                               result.toMap()));
+        [this](const QVariant& outcome) {
+            QVariantMap result = outcome.toMap();
+            populate_archive_candidates(as_rows(result.take("rows")));
+            page_.set_status(
+                t(QStringLiteral("library_organizer.status.source_archive_complete"), result));
         },
-        [this](const QString& text) {
-            page_.set_status(t(QStringLiteral("library_organizer.status.source_archive_failed"),
-                               {{"message", text}}));
-        });
+        [this](const QString& text) { show_source_archive_failure(text); });
+}
+
+void OrganizerArchiveActions::show_source_archive_failure(const QString& text) {
+    page_.set_status(
+        t(QStringLiteral("library_organizer.status.source_archive_failed"), {{"message", text}}));
 }
 
 QStringList OrganizerArchiveActions::get_selected_midi_archive_file_paths() const {
@@ -200,16 +240,19 @@ void OrganizerArchiveActions::delete_selected_midi_archive_files() {
         [&database, root, paths, folders](const std::stop_token&) {
             const auto result = organizer_engines::delete_selected_midi_archive_files(
                 database, root, paths, folders);
-            return QVariant(QVariantMap{{"deleted", result.deleted_count},
-                                        {"skipped", result.skipped_count},
-                                        {"failed", result.failed_count},
-                                        {"total_size", result.total_size_bytes},
-                                        {"archive_root", result.archive_root}});
+            return QVariant(QVariantMap{
+                {"deleted", result.deleted_count},
+                {"skipped", result.skipped_count},
+                {"failed", result.failed_count},
+                {"total_size", result.total_size_bytes},
+                {"archive_root", result.archive_root},
+                {"rows", as_list(organizer_engines::list_midi_archive_files(root, folders))}});
         },
-        [this](const QVariant& result) {
-            populate_archive_files();
-            page_.set_status(t(QStringLiteral("library_organizer.status.archive_delete_complete"),
-                               result.toMap()));
+        [this](const QVariant& outcome) {
+            QVariantMap result = outcome.toMap();
+            populate_archive_files(as_rows(result.take("rows")));
+            page_.set_status(
+                t(QStringLiteral("library_organizer.status.archive_delete_complete"), result));
         },
         [this](const QString& text) {
             page_.set_status(t(QStringLiteral("library_organizer.status.archive_delete_failed"),

@@ -2,13 +2,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+#include <vector>
 
 namespace vq {
 
 class LibraryOrganizerWidget;
 
 // The MIDI Archive entries: the archive candidates and moving them, the archive files with
-// their ticks and deleting the ticked ones. Moving and deleting run on a worker thread.
+// their ticks and deleting the ticked ones. Moving (with reading its candidates before the
+// question and after the run) and deleting (with reading the archive again) run on a worker
+// thread.
 class OrganizerArchiveActions {
 public:
     explicit OrganizerArchiveActions(LibraryOrganizerWidget& page) : page_(page) {}
@@ -30,7 +34,12 @@ private:
     QString archive_root() const;
     // Reads the archive files and fills the archive-files view with them.
     int populate_archive_files();
+    int populate_archive_files(const std::vector<QVariantMap>& files);
     int populate_archive_candidates();
+    int populate_archive_candidates(const std::vector<QVariantMap>& candidates);
+    // Asks whether to move the run's share of the `total` candidates, then moves them.
+    void confirm_and_archive(const QString& root, int total);
+    void show_source_archive_failure(const QString& text);
 
     LibraryOrganizerWidget& page_;
 };

@@ -13,6 +13,8 @@
 #include "app/organizer/review_approval_store.h"
 #include "app/organizer/source_archive.h"
 
+#include <limits>
+
 namespace vq::organizer_engines {
 
 namespace {
@@ -210,6 +212,12 @@ std::vector<QVariantMap> get_verified_source_archive_candidates(DatabaseManager&
                         {"verification_status", candidate.verification_status},
                         {"verification_message", candidate.verification_message}});
     return maps;
+}
+
+int count_verified_source_archive_candidates(DatabaseManager& database) {
+    return static_cast<int>(
+        vq::get_verified_source_archive_candidates(database, std::numeric_limits<int>::max())
+            .size());
 }
 
 SourceArchiveCounts archive_verified_source_candidates(DatabaseManager& database,

@@ -94,6 +94,8 @@ struct ArchiveProtectedFolders {
 };
 
 std::vector<QVariantMap> get_verified_source_archive_candidates(DatabaseManager& database);
+// All candidates, not only the ones one run moves.
+int count_verified_source_archive_candidates(DatabaseManager& database);
 SourceArchiveCounts archive_verified_source_candidates(DatabaseManager& database,
                                                        const QString& archive_root,
                                                        const ArchiveProtectedFolders& folders);
