@@ -2,6 +2,7 @@
 // here each action meets a write lock that another connection holds, as a running ingest does.
 #include "app/database/database_manager.h"
 #include "app/floppy/floppy_basket_service.h"
+#include "app/gui/dashboard/dashboard_widget.h"
 #include "app/gui/floppy/floppy_creator_widget.h"
 #include "app/gui/library/organized_library_widget.h"
 #include "app/gui/library/playback_queue_widget.h"
@@ -17,15 +18,18 @@
 #include "app/library/playback_queue_store.h"
 #include "app/shell/language_service.h"
 #include "app/shell/settings_keys.h"
+#include "app/shell/settings_store.h"
 #include "app/source/manual_corrections_service.h"
 #include "app/source/review_queue_store.h"
 #include "support/core/held_write_lock.h"
+#include "support/gui/library_organizer_page_fixture.h"
 #include "support/gui/recording_dialog_provider.h"
 #include "support/gui/source_page_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 
@@ -212,6 +216,40 @@ TEST_F(ActionFailureTest, FloppyCreatorKeepsListingTheBasketWhenAChangeFails) {
         EXPECT_EQ(model->row_count(), 2);
         EXPECT_EQ(basket.get_floppy_basket_items().size(), 2u);
     }
+}
+
+// The dashboard's index update, whose worker meets the lock.
+TEST_F(ActionFailureTest, DashboardShowsAFailedIndexUpdate) {
+    index_files({u"a.mid"_s});
+    Json settings = load_settings();
+    set_setting_text(settings, MIDI_SOURCE_ROOT_KEY, source_);
+    save_settings(settings);
+    DashboardWidget page(database_manager());
+    QSignalSpy refreshed(&page, &DashboardWidget::refresh_finished);
+    ASSERT_TRUE(refreshed.wait(20000));
+    {
+        test::HeldWriteLock lock(database_manager());
+        page.update_button()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.source_index_busy(); }, 20000));
+    }
+    EXPECT_EQ(page.source_index_status_text(),
+              t(u"dashboard.source_index.status.failed"_s,
+                {{u"message"_s, QString::fromLatin1(test::LOCKED_ERROR_TEXT)}}));
+}
+
+// The Library Organizer's menu entries (here: clearing the planned copies).
+using LibraryOrganizerFailureTest = test::LibraryOrganizerPageDatabaseTest;
+
+TEST_F(LibraryOrganizerFailureTest, LibraryOrganizerShowsAFailedMenuEntry) {
+    LibraryOrganizerWidget& page = open_page(settings());
+    {
+        test::HeldWriteLock lock(database_manager());
+        test::trigger(page, 4, 6);
+    }
+    EXPECT_FALSE(page.is_busy());
+    EXPECT_EQ(page.status_text(),
+              t(u"library_organizer.status.operation_failed"_s,
+                {{u"message"_s, QString::fromLatin1(test::LOCKED_ERROR_TEXT)}}));
 }
 
 } // namespace
