@@ -1,11 +1,14 @@
 // Every page shows a failed action where it shows its status, and its rows still tell the truth:
 // here each action meets a write lock that another connection holds, as a running ingest does.
+#include "app/core/html_text.h"
 #include "app/database/database_manager.h"
 #include "app/floppy/floppy_basket_service.h"
 #include "app/gui/dashboard/dashboard_widget.h"
 #include "app/gui/floppy/floppy_creator_widget.h"
 #include "app/gui/library/organized_library_widget.h"
 #include "app/gui/library/playback_queue_widget.h"
+#include "app/gui/settings/maintenance_widget.h"
+#include "app/gui/settings/settings_maintenance_widget.h"
 #include "app/gui/source/file_detail_widget.h"
 #include "app/gui/source/review_queue_widget.h"
 #include "app/gui/source/search_widget.h"
@@ -235,6 +238,23 @@ TEST_F(ActionFailureTest, DashboardShowsAFailedIndexUpdate) {
     EXPECT_EQ(page.source_index_status_text(),
               t(u"dashboard.source_index.status.failed"_s,
                 {{u"message"_s, QString::fromLatin1(test::LOCKED_ERROR_TEXT)}}));
+}
+
+// The maintenance tab of the settings page: a schema repair that cannot write.
+TEST_F(ActionFailureTest, SettingsPageShowsAFailedSchemaRepair) {
+    database_manager().connection().exec_script(u"DROP INDEX ix_playback_queue_items_file_path"_s);
+    SettingsMaintenanceWidget page(Json::object(), database_manager());
+    MaintenanceWidget* tab = page.maintenance();
+    {
+        test::HeldWriteLock lock(database_manager());
+        tab->action_button(MaintenanceAction::SchemaRepair)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->is_running(); }, 20000));
+    }
+    const QString shown = tab->findChild<StatusBannerWidget*>()->text();
+    EXPECT_TRUE(shown.contains(
+        html_escape(t(u"maintenance.status.database_schema_repair_failed"_s,
+                      {{u"message"_s, QString::fromLatin1(test::LOCKED_ERROR_TEXT)}}))))
+        << shown.toStdString();
 }
 
 // The Library Organizer's menu entries (here: clearing the planned copies).
