@@ -71,6 +71,17 @@ protected:
             .add_file_paths_to_review_queue(paths, REVIEW_REASON_MANUAL, REVIEW_SOURCE_SEARCH);
         return paths;
     }
+    // Makes the database refuse every change of the named file's row in `table`.
+    void refuse_changes_of(const char* table, const QString& filename) {
+        run_sql(u"CREATE TRIGGER refuse_change BEFORE UPDATE ON %1 WHEN old.filename = '%2' "
+                u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(QLatin1String(table), filename));
+    }
+    static QStringList listed_names(const RowTableModel& model) {
+        QStringList names;
+        for (int row = 0; row < model.row_count(); ++row)
+            names.append(model.row(row).value(u"filename"_s).toString());
+        return names;
+    }
     qint64 review_queue_count() {
         return ReviewQueueStore(database_manager()).get_review_queue_count();
     }
@@ -91,6 +102,49 @@ TEST_F(ActionFailureTest, ReviewQueueKeepsListingEntriesThatCouldNotBeTakenOff) 
         expect_failure_shown(page.status_banner());
         EXPECT_EQ(page.model()->row_count(), 2);
         EXPECT_EQ(review_queue_count(), 2);
+    }
+}
+
+// A removal that fails part way: the entries taken off before the failing one leave the list,
+// the failing one and those after it stay listed (review queue and floppy basket).
+TEST_F(ActionFailureTest, RemovalThatFailedPartWayListsWhatIsLeft) {
+    const QStringList names{u"a.mid"_s, u"b.mid"_s, u"c.mid"_s};
+    index_and_queue(names);
+    FloppyBasketService basket(database_manager());
+    for (const QString& name : names)
+        ASSERT_TRUE(basket.add_file_to_floppy_basket(source_path(name)).success);
+    struct Case {
+        const char* table;
+        const char* button_key;
+        std::function<std::unique_ptr<PageWidget>()> open;
+    };
+    const Case cases[] = {
+        {"review_queue_records", "review_queue.remove_selected",
+         [] {
+             return std::make_unique<ReviewQueueWidget>(
+                 Json::object(), database_manager(),
+                 [](const QStringList&) { return QVariantMap(); });
+         }},
+        {"floppy_basket_items", "floppy_creator.remove_selected",
+         [] { return std::make_unique<FloppyCreatorWidget>(database_manager(), Json::object()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::unique_ptr<PageWidget> page = c.open();
+        const RowTableModel& model = *page->findChild<RowTableModel*>();
+        const QStringList before = listed_names(model);
+        ASSERT_EQ(before.size(), 3);
+        refuse_changes_of(c.table, before[1]);
+        page->findChild<SelectAllCheckbox*>()->setChecked(true);
+        button(*page, QString::fromLatin1(c.button_key))->click();
+        const QString shown = page->findChild<StatusBannerWidget*>()->text();
+        EXPECT_TRUE(shown.contains(action_failure_text(u"IntegrityError: refused"_s)))
+            << shown.toStdString();
+        EXPECT_EQ(listed_names(model), before.mid(1));
+        const QString active =
+            u"SELECT COUNT(*) FROM %1 WHERE status = 'ACTIVE'"_s.arg(QLatin1String(c.table));
+        EXPECT_EQ(database_manager().connection().query_one(active)->at(0).toInt(), 2);
+        run_sql(u"DROP TRIGGER refuse_change"_s);
     }
 }
 
