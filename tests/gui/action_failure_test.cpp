@@ -2,13 +2,16 @@
 // here each action meets a write lock that another connection holds, as a running ingest does.
 #include "app/core/html_text.h"
 #include "app/database/database_manager.h"
+#include "app/floppy/fat12_image_service.h"
 #include "app/floppy/floppy_basket_service.h"
 #include "app/gui/dashboard/dashboard_widget.h"
 #include "app/gui/floppy/floppy_creator_widget.h"
+#include "app/gui/floppy/img_viewer_widget.h"
 #include "app/gui/library/organized_library_widget.h"
 #include "app/gui/library/playback_queue_widget.h"
 #include "app/gui/settings/maintenance_widget.h"
 #include "app/gui/settings/settings_maintenance_widget.h"
+#include "app/gui/shell/folder_opener.h"
 #include "app/gui/source/file_detail_widget.h"
 #include "app/gui/source/review_queue_widget.h"
 #include "app/gui/source/search_widget.h"
@@ -32,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -58,9 +62,12 @@ protected:
         test::HeldWriteLock lock(database_manager());
         clicked->click();
     }
-    static void expect_failure_shown(const QLabel* status) {
-        EXPECT_TRUE(status->text().contains(action_failure_text(test::LOCKED_ERROR_TEXT)))
+    static void expect_failure_text(const QLabel* status, const QString& error_text) {
+        EXPECT_TRUE(status->text().contains(action_failure_text(error_text)))
             << status->text().toStdString();
+    }
+    static void expect_failure_shown(const QLabel* status) {
+        expect_failure_text(status, QString::fromLatin1(test::LOCKED_ERROR_TEXT));
     }
     QStringList index_and_queue(const QStringList& names) {
         index_files(names);
@@ -137,9 +144,7 @@ TEST_F(ActionFailureTest, RemovalThatFailedPartWayListsWhatIsLeft) {
         refuse_changes_of(c.table, before[1]);
         page->findChild<SelectAllCheckbox*>()->setChecked(true);
         button(*page, QString::fromLatin1(c.button_key))->click();
-        const QString shown = page->findChild<StatusBannerWidget*>()->text();
-        EXPECT_TRUE(shown.contains(action_failure_text(u"IntegrityError: refused"_s)))
-            << shown.toStdString();
+        expect_failure_text(page->findChild<StatusBannerWidget*>(), u"IntegrityError: refused"_s);
         EXPECT_EQ(listed_names(model), before.mid(1));
         const QString active =
             u"SELECT COUNT(*) FROM %1 WHERE status = 'ACTIVE'"_s.arg(QLatin1String(c.table));
@@ -292,6 +297,22 @@ TEST_F(ActionFailureTest, DashboardShowsAFailedIndexUpdate) {
     EXPECT_EQ(page.source_index_status_text(),
               t(u"dashboard.source_index.status.failed"_s,
                 {{u"message"_s, QString::fromLatin1(test::LOCKED_ERROR_TEXT)}}));
+}
+
+// The IMG viewer uses no database; a failure of its own (here the file manager that does not
+// start) shows on its status line all the same.
+TEST_F(ActionFailureTest, ImgViewerShowsAFailedAction) {
+    const QString image = env_.work() + u"/disk.img"_s;
+    create_fat12_image(image, FAT12_720K,
+                       {{test::write_file(env_.work() + u"/in/a.mid"_s, "MThd"), {}}});
+    ImgViewerWidget page(Json::object());
+    ASSERT_TRUE(page.load_image(image));
+    set_folder_opener_for_tests(
+        [](const QString&) { throw Error("FileNotFoundError", u"no file manager"_s); });
+    const auto restore = qScopeGuard([] { set_folder_opener_for_tests({}); });
+    button(page, u"img_viewer.open_folder"_s)->click();
+    expect_failure_text(page.findChild<StatusBannerWidget*>(),
+                        u"FileNotFoundError: no file manager"_s);
 }
 
 // The maintenance tab of the settings page: a schema repair that cannot write.
