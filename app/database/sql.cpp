@@ -4,6 +4,7 @@
 #include "app/core/path_text.h"
 
 #include <QFile>
+#include <atomic>
 #include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@ namespace vq {
 namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 5000;
+std::atomic<int> busy_timeout_ms{BUSY_TIMEOUT_MS};
 
 // Applied in this order to every new connection.
 const char* const CONNECTION_PRAGMAS[] = {
@@ -76,6 +78,14 @@ struct StatementUse {
 };
 
 } // namespace
+
+void set_connection_busy_timeout_ms(int milliseconds) {
+    busy_timeout_ms.store(milliseconds);
+}
+
+int connection_busy_timeout_ms() {
+    return busy_timeout_ms.load();
+}
 
 SqliteError::SqliteError(int result_code, const QString& message)
     : Error(sqlite_error_kind(result_code), message), result_code_(result_code) {}
@@ -141,7 +151,7 @@ Connection::Connection(const QString& path) : path_(path) {
         raise_sqlite_error(rc, message, path_);
     }
     sqlite3_extended_result_codes(db_, 0);
-    sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+    sqlite3_busy_timeout(db_, busy_timeout_ms.load());
     try {
         for (const char* pragma : CONNECTION_PRAGMAS)
             exec_script(QString::fromLatin1(pragma));

@@ -35,6 +35,11 @@ private:
 // True for an SQLite failure because another connection holds the lock ("database is locked").
 bool is_database_locked(const std::exception& error);
 
+// How long a connection opened from now on waits for another connection's lock before its
+// statement fails (5 s); tests that hold a lock on purpose shorten it.
+void set_connection_busy_timeout_ms(int milliseconds);
+int connection_busy_timeout_ms();
+
 class SqlRow {
 public:
     SqlRow(std::shared_ptr<const QStringList> columns, QVariantList values)

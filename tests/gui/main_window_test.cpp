@@ -34,7 +34,10 @@ class FakePage : public PageWidget {
 public:
     FakePage(Offers offers, std::optional<Json> settings, bool reloads_after_settings_change)
         : PageWidget(offers, std::move(settings)),
-          reloads_after_settings_change_(reloads_after_settings_change) {}
+          reloads_after_settings_change_(reloads_after_settings_change) {
+        show_action_failures_with(
+            [this](const QString& error_text) { shown_failures.append(error_text); });
+    }
 
     void load_rows() override {
         ++load_rows_calls;
@@ -58,7 +61,11 @@ public:
     void refresh() override { ++refresh_calls; }
     void refresh_playback_queue_status() override { ++queue_status_calls; }
     bool is_busy() const override { return busy; }
-    void load_file_by_path(const QString& path) override { loaded_paths.append(path); }
+    void load_file_by_path(const QString& path) override {
+        if (path.isEmpty())
+            throw Error("ValueError", QStringLiteral("no file"));
+        loaded_paths.append(path);
+    }
     void load_physical_file_by_path(const QString& path) override {
         loaded_paths.append(QStringLiteral("physical:") + path);
     }
@@ -72,6 +79,7 @@ public:
     std::function<void()> on_load;
     std::vector<Json> received_settings;
     QStringList loaded_paths;
+    QStringList shown_failures;
 
 private:
     bool reloads_after_settings_change_;
@@ -327,6 +335,23 @@ TEST_F(MainWindowTest, AFailingDeferredLoadHidesTheOverlayAndIsTriedAgainAtTheNe
     let_deferred_loads_run();
     EXPECT_EQ(page("hardware").load_rows_calls, 2);
     EXPECT_TRUE(page("hardware").rows_loaded_once());
+}
+
+// What a page starts in the window shows its failure on that page: its deferred load, and
+// opening the file detail, which then leaves the page in front.
+TEST_F(MainWindowTest, FailuresOfWhatAPageStartsShowOnThatPage) {
+    configure();
+    MainWindow& window = open_window();
+    page("hardware").fail_next_load = true;
+    window.select_page_by_key(QStringLiteral("hardware"));
+    let_deferred_loads_run();
+    EXPECT_EQ(page("hardware").shown_failures,
+              QStringList{QStringLiteral("ValueError: rows could not be read")});
+
+    window.select_page_by_key(QStringLiteral("search"));
+    emit page("search").file_selected(QString());
+    EXPECT_EQ(page("search").shown_failures, QStringList{QStringLiteral("ValueError: no file")});
+    EXPECT_EQ(window.pages()->currentWidget(), window.page(QStringLiteral("search")));
 }
 
 TEST_F(MainWindowTest, ChangedSettingsReachOnlyThePagesWhoseKeysChanged) {

@@ -10,6 +10,7 @@
 #include "app/gui/dashboard/dashboard_hero_widget.h"
 #include "app/gui/widgets/context_help_button.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
+#include "app/gui/widgets/status_banner_widget.h"
 #include "app/shell/language_service.h"
 #include "app/shell/path_normalization_service.h"
 #include "app/shell/settings_keys.h"
@@ -82,9 +83,9 @@ DashboardWidget::DashboardWidget(DatabaseManager& database, QWidget* parent)
     connect(action_grid_, &DashboardActionGridWidget::navigate_requested, this,
             &PageWidget::navigate_requested);
     connect(update_button_, &QPushButton::clicked, this,
-            guard("dashboard index update", [this](bool) { start_source_index_update(); }));
+            user_action("dashboard index update", [this](bool) { start_source_index_update(); }));
     connect(refresh_button_, &QPushButton::clicked, this,
-            guard("dashboard refresh", [this](bool) { refresh(); }));
+            user_action("dashboard refresh", [this](bool) { refresh(); }));
     refresh_timer_->setSingleShot(true);
     refresh_timer_->setInterval(DEFERRED_REFRESH_MS);
     connect(refresh_timer_, &QTimer::timeout, this,
@@ -117,6 +118,9 @@ QWidget* DashboardWidget::build_source_index_panel(QWidget* parent) {
     status_label_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     status_label_->setStyleSheet(STATUS_STYLE);
     layout->addWidget(status_label_);
+    show_action_failures_with([this](const QString& error_text) {
+        set_source_index_status(action_failure_text(error_text));
+    });
 
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);

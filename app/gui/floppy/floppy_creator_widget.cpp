@@ -94,7 +94,7 @@ void FloppyCreatorWidget::build_ui() {
     capacity_box_->addItem(FAT12_1440K.name, FLOPPY_1440K_CAPACITY);
     capacity_box_->setCurrentIndex(1);
     connect(capacity_box_, &QComboBox::currentIndexChanged, this,
-            guard("floppy capacity change", [this](int) { refresh_summary_line(); }));
+            user_action("floppy capacity change", [this](int) { refresh_summary_line(); }));
     capacity_row->addWidget(capacity_label_);
     capacity_row->addWidget(capacity_box_);
     capacity_row->addStretch(1);
@@ -104,7 +104,7 @@ void FloppyCreatorWidget::build_ui() {
     const auto button = [&](const char* context, void (FloppyCreatorWidget::*action)()) {
         auto* created = new QPushButton(this);
         connect(created, &QPushButton::clicked, this,
-                guard(context, [this, action](bool) { (this->*action)(); }));
+                user_action(context, [this, action](bool) { (this->*action)(); }));
         action_row->addWidget(created);
         return created;
     };
@@ -120,7 +120,9 @@ void FloppyCreatorWidget::build_ui() {
     layout->addLayout(action_row);
 
     playback_controls_ = new PlaybackControlsWidget(
-        [this] { play(); }, [this] { pause(); }, [this] { stop(); }, u"table_actions.play"_s,
+        user_action("floppy play", [this] { play(); }),
+        user_action("floppy pause", [this] { pause(); }),
+        user_action("floppy stop", [this] { stop(); }), u"table_actions.play"_s,
         u"table_actions.play.tooltip"_s, u"table_actions.pause"_s, u"table_actions.pause.tooltip"_s,
         u"table_actions.stop"_s, u"table_actions.stop.tooltip"_s, this);
     layout->addWidget(playback_controls_);
@@ -131,6 +133,7 @@ void FloppyCreatorWidget::build_ui() {
     summary_label_->setTextFormat(Qt::PlainText);
     layout->addWidget(summary_label_);
     status_banner_ = new StatusBannerWidget(this);
+    show_action_failures_on(status_banner_);
     layout->addWidget(status_banner_);
     select_all_ = new SelectAllCheckbox({}, this);
     layout->addWidget(select_all_);
@@ -325,9 +328,16 @@ void FloppyCreatorWidget::remove_selected() {
         return;
     }
     qint64 removed = 0;
-    for (const int row : ticked) {
-        if (basket_.remove_floppy_basket_item(current_rows_[static_cast<size_t>(row)].id).success)
-            ++removed;
+    try {
+        for (const int row : ticked) {
+            if (basket_.remove_floppy_basket_item(current_rows_[static_cast<size_t>(row)].id)
+                    .success)
+                ++removed;
+        }
+    } catch (...) {
+        // Entries removed before the failing one stay removed: list what the basket holds.
+        load_rows();
+        throw;
     }
     load_rows();
     set_status(t(u"floppy_creator.status.removed_summary"_s,

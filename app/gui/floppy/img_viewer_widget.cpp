@@ -1,6 +1,5 @@
 #include "app/gui/floppy/img_viewer_widget.h"
 
-#include "app/core/guard.h"
 #include "app/core/number_text.h"
 #include "app/core/path_text.h"
 #include "app/floppy/fat12_image_rewrite_service.h"
@@ -77,7 +76,7 @@ ImgViewerWidget::~ImgViewerWidget() = default;
 QPushButton* ImgViewerWidget::add_button(const char* context, void (ImgViewerWidget::*action)()) {
     auto* button = new QPushButton(this);
     connect(button, &QPushButton::clicked, this,
-            guard(context, [this, action](bool) { (this->*action)(); }));
+            user_action(context, [this, action](bool) { (this->*action)(); }));
     return button;
 }
 
@@ -106,7 +105,9 @@ void ImgViewerWidget::build_ui() {
 
     auto* action_row = new QHBoxLayout;
     playback_controls_ = new PlaybackControlsWidget(
-        [this] { play(); }, [this] { pause(); }, [this] { stop(); }, u"table_actions.play"_s,
+        user_action("img viewer play", [this] { play(); }),
+        user_action("img viewer pause", [this] { pause(); }),
+        user_action("img viewer stop", [this] { stop(); }), u"table_actions.play"_s,
         u"img_viewer.play.tooltip"_s, u"table_actions.pause"_s, u"table_actions.pause.tooltip"_s,
         u"table_actions.stop"_s, u"table_actions.stop.tooltip"_s, this);
     action_row->addWidget(playback_controls_);
@@ -126,6 +127,7 @@ void ImgViewerWidget::build_ui() {
     layout->addLayout(editing_row);
 
     status_banner_ = new StatusBannerWidget(this);
+    show_action_failures_on(status_banner_);
     layout->addWidget(status_banner_);
     metadata_ = new QPlainTextEdit(this);
     metadata_->setReadOnly(true);

@@ -80,11 +80,11 @@ void OrganizedLibraryWidget::build_layout() {
     description_->setWordWrap(true);
 
     controls_ = new PlaybackControlsWidget(
-        guard("play organized file", [this] { play_selected(); }),
-        guard("pause playback",
-              [this] { status_banner_->set_status(midi_player().pause().message); }),
-        guard("stop playback",
-              [this] { status_banner_->set_status(midi_player().stop().message); }),
+        user_action("play organized file", [this] { play_selected(); }),
+        user_action("pause playback",
+                    [this] { status_banner_->set_status(midi_player().pause().message); }),
+        user_action("stop playback",
+                    [this] { status_banner_->set_status(midi_player().stop().message); }),
         u"table_actions.play"_s, u"organized_library.play.tooltip"_s, u"table_actions.pause"_s,
         u"table_actions.pause.tooltip"_s, u"table_actions.stop"_s, u"table_actions.stop.tooltip"_s,
         this);
@@ -119,6 +119,7 @@ void OrganizedLibraryWidget::build_layout() {
     filters->addWidget(clear_filters_button_);
 
     status_banner_ = new StatusBannerWidget(this);
+    show_action_failures_on(status_banner_);
     queue_status_ = new QLabel(this);
     queue_status_->setObjectName(u"MetricSubtitle"_s);
     details_ = new OrganizedFileDetailsWidget(this);
@@ -149,34 +150,34 @@ void OrganizedLibraryWidget::build_layout() {
 }
 
 void OrganizedLibraryWidget::connect_widgets() {
-    connect(
-        search_edit_, &QLineEdit::textChanged, this,
-        guard("organized search typed", [this](const QString&) { filter_debounce_->trigger(); }));
+    connect(search_edit_, &QLineEdit::textChanged, this,
+            user_action("organized search typed",
+                        [this](const QString&) { filter_debounce_->trigger(); }));
     connect(liked_combo_, &QComboBox::currentIndexChanged, this,
-            guard("organized liked filter", [this](int) { apply_filters(); }));
+            user_action("organized liked filter", [this](int) { apply_filters(); }));
     connect(genre_button_, &QPushButton::clicked, this,
-            guard("organized genre dialog", [this] { open_genre_filter_dialog(); }));
+            user_action("organized genre dialog", [this] { open_genre_filter_dialog(); }));
     connect(clear_filters_button_, &QPushButton::clicked, this,
-            guard("organized clear filters", [this] { clear_filters(); }));
+            user_action("organized clear filters", [this] { clear_filters(); }));
     connect(add_queue_button_, &QPushButton::clicked, this,
-            guard("organized add to queue", [this] { add_checked_to_playback_queue(); }));
+            user_action("organized add to queue", [this] { add_checked_to_playback_queue(); }));
     connect(add_basket_button_, &QPushButton::clicked, this,
-            guard("organized add to basket", [this] { add_checked_to_floppy_basket(); }));
+            user_action("organized add to basket", [this] { add_checked_to_floppy_basket(); }));
     connect(play_queue_button_, &QPushButton::clicked, this,
-            guard("organized play queue", [this] { play_queue(); }));
+            user_action("organized play queue", [this] { play_queue(); }));
     connect(clear_queue_button_, &QPushButton::clicked, this,
-            guard("organized clear queue", [this] { clear_queue(); }));
+            user_action("organized clear queue", [this] { clear_queue(); }));
     connect(refresh_button_, &QPushButton::clicked, this,
-            guard("organized refresh", [this] { load_rows(); }));
+            user_action("organized refresh", [this] { load_rows(); }));
     connect(table_, &ResultTableView::cell_clicked, this,
-            guard("organized cell click",
-                  [this](int row, int column) { on_cell_clicked(row, column); }));
+            user_action("organized cell click",
+                        [this](int row, int column) { on_cell_clicked(row, column); }));
     connect(table_, &ResultTableView::cell_double_clicked, this,
-            guard("organized cell double click",
-                  [this](int row, int column) { on_cell_double_clicked(row, column); }));
+            user_action("organized cell double click",
+                        [this](int row, int column) { on_cell_double_clicked(row, column); }));
     connect(table_, &ResultTableView::current_cell_changed, this,
-            guard("organized current cell",
-                  [this](int row, int, int, int) { on_current_cell_changed(row); }));
+            user_action("organized current cell",
+                        [this](int row, int, int, int) { on_current_cell_changed(row); }));
 }
 
 void OrganizedLibraryWidget::load_rows() {

@@ -54,8 +54,10 @@ PlaybackQueueWidget::PlaybackQueueWidget(const Json& settings, QWidget* parent)
     : PageWidget(Offer::LoadRows | Offer::RowsLoadedOnce, settings, parent),
       database_(database_manager()), store_(database_) {
     timer_.setInterval(POLL_INTERVAL_MS);
-    connect(&timer_, &QTimer::timeout, this,
-            guard("playback queue poll", [this] { poll_queue_playback(); }));
+    connect(
+        &timer_, &QTimer::timeout, this,
+        guard(
+            "playback queue poll", [this] { poll_queue_playback(); }, action_failure_reporter()));
     build_layout();
     retranslate_ui();
 }
@@ -67,9 +69,10 @@ void PlaybackQueueWidget::build_layout() {
     description_->setObjectName(u"MetricSubtitle"_s);
     description_->setWordWrap(true);
     controls_ = new PlaybackControlsWidget(
-        guard("queue play", [this] { start_queue_playback(); }),
-        guard("queue pause", [this] { status_banner_->set_status(midi_player().pause().message); }),
-        guard("queue stop", [this] { stop_queue_playback(); }), u"table_actions.play"_s,
+        user_action("queue play", [this] { start_queue_playback(); }),
+        user_action("queue pause",
+                    [this] { status_banner_->set_status(midi_player().pause().message); }),
+        user_action("queue stop", [this] { stop_queue_playback(); }), u"table_actions.play"_s,
         u"playback_queue.play_selected.tooltip"_s, u"table_actions.pause"_s,
         u"table_actions.pause.tooltip"_s, u"playback_queue.stop_queue"_s,
         u"playback_queue.stop_queue.tooltip"_s, this);
@@ -87,11 +90,13 @@ void PlaybackQueueWidget::build_layout() {
     action_row->addWidget(controls_);
     for (std::size_t i = 0; i < std::size(BUTTON_KEYS); ++i) {
         auto* button = new QPushButton(this);
-        connect(button, &QPushButton::clicked, this, guard("playback queue button", actions[i]));
+        connect(button, &QPushButton::clicked, this,
+                user_action("playback queue button", actions[i]));
         buttons_.emplace_back(button, BUTTON_KEYS[i]);
         action_row->addWidget(button);
     }
     status_banner_ = new StatusBannerWidget(this);
+    show_action_failures_on(status_banner_);
 
     const auto item = [this](const TableRow& row) -> const PlaybackQueueItem& {
         return current_rows_.at(static_cast<std::size_t>(row.at(0).toLongLong()));
@@ -130,13 +135,13 @@ void PlaybackQueueWidget::build_layout() {
     table_->setModel(model_);
     table_->configure_read_only_table(TABLE_KEY, DEFAULT_WIDTHS);
     connect(table_, &ResultTableView::cell_clicked, this,
-            guard("queue cell click", [this](int row, int column) {
+            user_action("queue cell click", [this](int row, int column) {
                 if (column == LIKED_COLUMN)
                     toggle_like_for_row_index(row);
             }));
     connect(table_, &ResultTableView::cell_double_clicked, this,
-            guard("queue cell double click",
-                  [this](int row, int column) { on_cell_double_clicked(row, column); }));
+            user_action("queue cell double click",
+                        [this](int row, int column) { on_cell_double_clicked(row, column); }));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title_);
@@ -410,11 +415,20 @@ void PlaybackQueueWidget::play_liked() {
     }
     qint64 added = 0;
     qint64 existing = 0;
-    for (const OrganizedLibraryFile& record : liked) {
-        if (store_.add_organized_file_to_playback_queue(record).added)
-            ++added;
-        else
-            ++existing;
+    try {
+        for (const OrganizedLibraryFile& record : liked) {
+            if (store_.add_organized_file_to_playback_queue(record).added)
+                ++added;
+            else
+                ++existing;
+        }
+    } catch (...) {
+        // Files added before the failing one stay queued: list what the queue holds.
+        if (added > 0) {
+            reload_and_select(std::nullopt);
+            emit queue_changed();
+        }
+        throw;
     }
     reload_and_select(std::nullopt);
     emit queue_changed();

@@ -1,7 +1,5 @@
 #include "app/gui/organizer/library_organizer_widget.h"
 
-#include "app/core/errors.h"
-#include "app/core/guard.h"
 #include "app/core/worker_thread.h"
 #include "app/gui/organizer/organizer_analysis_run.h"
 #include "app/gui/organizer/organizer_archive_actions.h"
@@ -99,6 +97,10 @@ void LibraryOrganizerWidget::build_layout() {
     layout->addLayout(bar);
 
     status_ = new StatusBannerWidget(this);
+    show_action_failures_with([this](const QString& error_text) {
+        set_status(t(QStringLiteral("library_organizer.status.operation_failed"),
+                     {{"message", error_text}}));
+    });
     layout->addWidget(status_);
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 0);
@@ -108,8 +110,9 @@ void LibraryOrganizerWidget::build_layout() {
 
     select_all_ = new SelectAllCheckbox({}, this);
     connect(select_all_, &SelectAllCheckbox::checked_changed, this,
-            guard("archive select all",
-                  [this](bool checked) { archive_->handle_archive_select_all_changed(checked); }));
+            user_action("archive select all", [this](bool checked) {
+                archive_->handle_archive_select_all_changed(checked);
+            }));
     select_all_->hide();
     layout->addWidget(select_all_);
 
@@ -120,9 +123,9 @@ void LibraryOrganizerWidget::build_layout() {
     // its own default widths.
     table_->configure_read_only_table(QString::fromLatin1(ORGANIZER_TABLE_KEY),
                                       organizer_view_widths(OrganizerView::MusicBrainz));
-    connect(
-        table_, &ResultTableView::current_cell_changed, this,
-        guard("organizer details", [this](int row, int, int, int) { update_review_details(row); }));
+    connect(table_, &ResultTableView::current_cell_changed, this,
+            user_action("organizer details",
+                        [this](int row, int, int, int) { update_review_details(row); }));
     layout->addWidget(table_, 1);
 
     details_ = subtitle_label(this);
@@ -192,15 +195,7 @@ void LibraryOrganizerWidget::add_menu_entry(QMenu* menu, const char* label_key,
     action->setEnabled(true);
     // A failed operation ends with its error on the status line, never with its running text.
     connect(action, &QAction::triggered, this,
-            guard(label_key, [this, operation = std::move(operation)](bool) {
-                try {
-                    operation();
-                } catch (const std::exception& error) {
-                    set_status(t(QStringLiteral("library_organizer.status.operation_failed"),
-                                 {{"message", error_text(error)}}));
-                    throw;
-                }
-            }));
+            user_action(label_key, [operation = std::move(operation)](bool) { operation(); }));
 }
 
 void LibraryOrganizerWidget::rebuild_workflow_menus() {
@@ -386,13 +381,14 @@ void LibraryOrganizerWidget::run_in_background(const char* context, OrganizerTas
                                                std::function<void(const QString&)> on_failure) {
     auto* worker = new OrganizerTaskWorker(std::move(task));
     set_busy(true);
-    connect(worker, &OrganizerTaskWorker::finished_successfully, this,
-            guard(context, [this, on_success = std::move(on_success)](const QVariant& result) {
-                set_busy(false);
-                on_success(result);
-            }));
+    connect(
+        worker, &OrganizerTaskWorker::finished_successfully, this,
+        user_action(context, [this, on_success = std::move(on_success)](const QVariant& result) {
+            set_busy(false);
+            on_success(result);
+        }));
     connect(worker, &OrganizerTaskWorker::failed, this,
-            guard(context, [this, on_failure = std::move(on_failure)](const QString& text) {
+            user_action(context, [this, on_failure = std::move(on_failure)](const QString& text) {
                 set_busy(false);
                 on_failure(text);
             }));

@@ -94,7 +94,12 @@ MaintenanceWidget::MaintenanceWidget(const Json& settings, DatabaseManager& data
         const ActionButtonEntry& entry = BUTTONS[i];
         const auto action = static_cast<MaintenanceAction>(i);
         buttons_[i] = cards_[entry.card]->add_action_button(
-            [this, action] { run_action(action); }, entry.minimum_width, entry.maximum_width);
+            guard(
+                "maintenance action", [this, action] { run_action(action); },
+                [this](const QString& error_text) {
+                    show_status(Kind::Error, action_failure_text(error_text));
+                }),
+            entry.minimum_width, entry.maximum_width);
     }
     layout->addWidget(report_, 1);
     layout->addWidget(status_);

@@ -3,6 +3,7 @@
 #include "app/core/guard.h"
 #include "app/gui/settings/maintenance_widget.h"
 #include "app/gui/settings/settings_widget.h"
+#include "app/gui/widgets/status_banner_widget.h"
 #include "app/shell/language_service.h"
 
 #include <QScrollArea>
@@ -16,6 +17,8 @@ SettingsMaintenanceWidget::SettingsMaintenanceWidget(const Json& settings,
     : PageWidget(Offer::Busy, settings, parent), tabs_(new QTabWidget(this)),
       settings_form_(new SettingsWidget(settings, tabs_)),
       maintenance_(new MaintenanceWidget(settings, database, tabs_)) {
+    // What the main window does with applied settings shows its failures on the form.
+    show_action_failures_on(settings_form_->status_banner());
     tabs_->addTab(settings_form_, QString());
     // The maintenance tab is taller than a small window (its report pane alone is 420 pixels
     // high): it scrolls rather than squeezing its parts over each other.

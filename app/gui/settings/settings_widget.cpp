@@ -111,6 +111,8 @@ SettingsWidget::SettingsWidget(const Json& settings, QWidget* parent)
 }
 
 void SettingsWidget::build_layout() {
+    // First, since the buttons below show their failures on it.
+    status_ = new StatusBannerWidget(this);
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("PageTitle"));
     first_run_banner_ = info_label(QStringLiteral("FirstRunSetupBanner"), this);
@@ -126,13 +128,13 @@ void SettingsWidget::build_layout() {
 
     apply_ = new QPushButton(this);
     apply_->setObjectName(QStringLiteral("apply_settings"));
-    connect(apply_, &QPushButton::clicked, this,
-            guard("apply settings", [this] { apply_settings(); }));
+    connect(
+        apply_, &QPushButton::clicked, this,
+        guard(
+            "apply settings", [this] { apply_settings(); }, status_->action_failure_reporter()));
     auto* apply_row = new QHBoxLayout;
     apply_row->addStretch(1);
     apply_row->addWidget(apply_);
-
-    status_ = new StatusBannerWidget(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title_);
@@ -225,7 +227,9 @@ QWidget* SettingsWidget::build_form() {
         row_layout->addWidget(edit, 1);
         row_layout->addWidget(browse);
         connect(browse, &QPushButton::clicked, this,
-                guard("browse for a settings path", [this, i] { browse_for_path(i); }));
+                guard(
+                    "browse for a settings path", [this, i] { browse_for_path(i); },
+                    status_->action_failure_reporter()));
         paths_[i] = PathRow{add_row(PATH_FIELDS[i].label_key, row), edit, browse};
     }
 

@@ -33,6 +33,7 @@ public:
     // Replaces the form's copy of the map; the fields keep what they show.
     void replace_settings(const Json& settings) { settings_ = settings; }
     const Json& settings() const { return settings_; }
+    StatusBannerWidget* status_banner() const { return status_; }
 
 signals:
     // The map as saved, with first_run_setup_required.

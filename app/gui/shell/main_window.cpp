@@ -183,22 +183,31 @@ void MainWindow::build_pages() {
 
 void MainWindow::connect_page(const PageEntry& entry, PageWidget* page) {
     const PageSignals emits = entry.emits;
-    auto change_slot = [this](const char* what, PageChange change) {
-        return guard(what, [this, change] { follow_change(change); });
+    // What a page's signal starts here belongs to the page's action: a failure shows on it.
+    const FailureReporter report = page->action_failure_reporter();
+    auto change_slot = [this, &report](const char* what, PageChange change) {
+        return guard(
+            what, [this, change] { follow_change(change); }, report);
     };
     if (emits.testFlag(PageSignal::SettingsChanged))
         connect(page, &PageWidget::settings_changed, this,
-                guard("settings change", [this](const Json& s) { on_settings_changed(s); }));
+                guard(
+                    "settings change", [this](const Json& s) { on_settings_changed(s); }, report));
     if (emits.testFlag(PageSignal::NavigateRequested))
         connect(page, &PageWidget::navigate_requested, this,
-                guard("page navigation", [this](const QString& key) { select_page_by_key(key); }));
+                guard(
+                    "page navigation", [this](const QString& key) { select_page_by_key(key); },
+                    report));
     if (emits.testFlag(PageSignal::FileSelected))
         connect(page, &PageWidget::file_selected, this,
-                guard("open file detail", [this](const QString& path) { open_file_detail(path); }));
+                guard(
+                    "open file detail", [this](const QString& path) { open_file_detail(path); },
+                    report));
     if (emits.testFlag(PageSignal::OrganizedFileSelected))
         connect(page, &PageWidget::file_selected, this,
-                guard("open file detail",
-                      [this](const QString& path) { open_organized_file_detail(path); }));
+                guard(
+                    "open file detail",
+                    [this](const QString& path) { open_organized_file_detail(path); }, report));
     if (emits.testFlag(PageSignal::ReviewQueueEdited))
         connect(page, &PageWidget::queue_changed, this,
                 change_slot("review queue change", PageChange::ReviewQueue));
@@ -213,7 +222,8 @@ void MainWindow::connect_page(const PageEntry& entry, PageWidget* page) {
                 change_slot("review queue change", PageChange::ReviewQueue));
     if (emits.testFlag(PageSignal::CloseRequested))
         connect(page, &PageWidget::close_requested, this,
-                guard("close file detail", [this] { close_file_detail(); }));
+                guard(
+                    "close file detail", [this] { close_file_detail(); }, report));
 }
 
 void MainWindow::fill_navigation() {
@@ -267,8 +277,10 @@ void MainWindow::select_page_by_key(const QString& page_key) {
     }
     loading_overlay_->show_loading(t(QStringLiteral("app.loading_data")));
     QTimer::singleShot(DEFERRED_LOAD_DELAY_MS, this,
-                       guard("deferred page load",
-                             [this, page_key, serial] { run_deferred_load(page_key, serial); }));
+                       guard(
+                           "deferred page load",
+                           [this, page_key, serial] { run_deferred_load(page_key, serial); },
+                           target->action_failure_reporter()));
 }
 
 void MainWindow::run_deferred_load(const QString& page_key, quint64 navigation_serial) {

@@ -1,5 +1,7 @@
 #include "app/gui/shell/page_widget.h"
 
+#include "app/gui/widgets/status_banner_widget.h"
+
 namespace vq {
 
 PageWidget::PageWidget(Offers offers, std::optional<Json> settings, QWidget* parent)
@@ -19,6 +21,19 @@ void PageWidget::defer_row_reload_after_settings_change(const Json& settings) {
     replace_widget_settings(settings);
     if (offers(Offer::RowsLoadedOnce))
         rows_loaded_once_ = false;
+}
+
+void PageWidget::show_action_failures_on(StatusBannerWidget* banner) {
+    show_action_failures_with(banner->action_failure_reporter());
+}
+
+void PageWidget::show_action_failures_with(FailureReporter show) {
+    action_failure_reporter_ = std::move(show);
+}
+
+void PageWidget::report_action_failure(const QString& error_text) const {
+    if (action_failure_reporter_)
+        action_failure_reporter_(error_text);
 }
 
 bool PageWidget::needs_first_load() const {

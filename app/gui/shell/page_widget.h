@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/guard.h"
 #include "app/core/json_text.h"
 
 #include <QFlags>
@@ -10,6 +11,8 @@
 // The page contract: pages talk to the main window only through these signals, and the window
 // calls an optional operation only where the page offers it.
 namespace vq {
+
+class StatusBannerWidget;
 
 class PageWidget : public QWidget {
     Q_OBJECT
@@ -58,6 +61,13 @@ public:
     virtual void load_file_by_path(const QString& path) { Q_UNUSED(path); }
     virtual void load_physical_file_by_path(const QString& path) { Q_UNUSED(path); }
 
+    // Reports a failed user action where the page shows its status (standard error gets its
+    // WARNING line from the guard, as for every guarded operation). The main window hands it
+    // what a page's signal starts there, such as opening the file detail.
+    FailureReporter action_failure_reporter() {
+        return [this](const QString& error_text) { report_action_failure(error_text); };
+    }
+
 signals:
     void file_selected(const QString& path);
     void queue_changed();
@@ -67,10 +77,22 @@ signals:
     void close_requested();
     void settings_changed(const vq::Json& settings);
 
+protected:
+    // Where the page shows its failed user actions: its status banner, or its own way.
+    void show_action_failures_on(StatusBannerWidget* banner);
+    void show_action_failures_with(FailureReporter show);
+    // guard() for something the user started: connect() a button, a menu entry or a click to it.
+    template <class F> auto user_action(const char* context, F body) {
+        return guard(context, std::move(body), action_failure_reporter());
+    }
+
 private:
+    void report_action_failure(const QString& error_text) const;
+
     Offers offers_;
     std::optional<Json> settings_;
     bool rows_loaded_once_ = false;
+    FailureReporter action_failure_reporter_;
 };
 
 } // namespace vq

@@ -1,6 +1,5 @@
 #include "app/gui/source/failed_files_widget.h"
 
-#include "app/core/guard.h"
 #include "app/shell/language_service.h"
 #include "app/shell/settings_keys.h"
 #include "app/source/review_queue_store.h"
@@ -43,7 +42,7 @@ FailedFilesWidget::FailedFilesWidget(const Json& settings, DatabaseManager& data
       refresh_button_(new QPushButton(this)) {
     action_row()->insertWidget(0, refresh_button_);
     connect(refresh_button_, &QPushButton::clicked, this,
-            guard("load failed files", [this] { load_rows(); }));
+            user_action("load failed files", [this] { load_rows(); }));
     retranslate_ui();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/guard.h"
 #include "app/gui/widgets/playback_controls_widget.h"
+#include "app/gui/widgets/status_banner_widget.h"
 #include "app/playback/midi_player_service.h"
 #include "app/shell/language_service.h"
 #include "app/source/file_detail_provider_service.h"
@@ -64,11 +65,12 @@ void FileDetailWidget::build_layout() {
     title_->setObjectName(u"PageTitle"_s);
     subtitle_ = plain_label(this, "MetricSubtitle");
     playback_ = new PlaybackControlsWidget(
-        [this] { play(); }, [this] { status_->setText(midi_player().pause().message); },
-        [this] { status_->setText(midi_player().stop().message); }, u"file_detail.action.play"_s,
-        u"file_detail.action.play.tooltip"_s, u"file_detail.action.pause"_s,
-        u"file_detail.action.pause.tooltip"_s, u"file_detail.action.stop"_s,
-        u"file_detail.action.stop.tooltip"_s, this);
+        user_action("play the detail file", [this] { play(); }),
+        user_action("pause playback", [this] { status_->setText(midi_player().pause().message); }),
+        user_action("stop playback", [this] { status_->setText(midi_player().stop().message); }),
+        u"file_detail.action.play"_s, u"file_detail.action.play.tooltip"_s,
+        u"file_detail.action.pause"_s, u"file_detail.action.pause.tooltip"_s,
+        u"file_detail.action.stop"_s, u"file_detail.action.stop.tooltip"_s, this);
     add_to_floppy_ = new QPushButton(this);
     select_for_review_ = new QPushButton(this);
     archive_ = new QPushButton(this);
@@ -84,6 +86,8 @@ void FileDetailWidget::build_layout() {
     actions->addStretch(1);
     actions->addWidget(close_);
     status_ = plain_label(this, "MetricSubtitle");
+    show_action_failures_with(
+        [this](const QString& error_text) { status_->setText(action_failure_text(error_text)); });
 
     auto* content = new QWidget;
     auto* groups = new QVBoxLayout(content);
@@ -117,9 +121,9 @@ void FileDetailWidget::build_layout() {
     layout->addWidget(scroll, 1);
 
     connect(select_for_review_, &QPushButton::clicked, this,
-            guard("select file for review", [this] { select_for_review(); }));
+            user_action("select file for review", [this] { select_for_review(); }));
     connect(close_, &QPushButton::clicked, this,
-            guard("close file detail", [this] { emit close_requested(); }));
+            user_action("close file detail", [this] { emit close_requested(); }));
 }
 
 QWidget* FileDetailWidget::build_manual_group() {
@@ -145,10 +149,18 @@ QWidget* FileDetailWidget::build_manual_group() {
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->addWidget(manual_status_);
-    connect(save_, &QPushButton::clicked, this,
-            guard("save manual correction", [this] { save_manual_correction(); }));
+    // The correction's own status line tells how its buttons went, failures included.
+    const auto show_on_manual_status = [this](const QString& error_text) {
+        manual_status_->setText(action_failure_text(error_text));
+    };
+    connect(
+        save_, &QPushButton::clicked, this,
+        guard(
+            "save manual correction", [this] { save_manual_correction(); }, show_on_manual_status));
     connect(clear_, &QPushButton::clicked, this,
-            guard("remove manual correction", [this] { clear_manual_correction(); }));
+            guard(
+                "remove manual correction", [this] { clear_manual_correction(); },
+                show_on_manual_status));
     return manual_group_;
 }
 

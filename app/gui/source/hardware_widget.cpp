@@ -1,6 +1,5 @@
 #include "app/gui/source/hardware_widget.h"
 
-#include "app/core/guard.h"
 #include "app/gui/widgets/no_wheel_boxes.h"
 #include "app/shell/language_service.h"
 #include "app/shell/settings_keys.h"
@@ -49,7 +48,7 @@ HardwareWidget::HardwareWidget(const Json& settings, DatabaseManager& database, 
     controls_row()->addWidget(load_button_);
     controls_row()->addStretch(1);
     connect(load_button_, &QPushButton::clicked, this,
-            guard("load device files", [this] { load_rows(); }));
+            user_action("load device files", [this] { load_rows(); }));
     retranslate_ui();
 }
 

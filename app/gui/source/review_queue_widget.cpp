@@ -71,15 +71,17 @@ ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& data
       add_to_basket_callback_(std::move(add_to_basket)), title_(new QLabel(this)),
       description_(new QLabel(this)), status_(new StatusBannerWidget(this)),
       playback_(new PlaybackControlsWidget(
-          [this] { play_current(); }, [this] { show_message(midi_player().pause().message); },
-          [this] { show_message(midi_player().stop().message); }, u"table_actions.play"_s,
-          u"review_queue.play.tooltip"_s, u"table_actions.pause"_s,
+          user_action("play a review queue file", [this] { play_current(); }),
+          user_action("pause playback", [this] { show_message(midi_player().pause().message); }),
+          user_action("stop playback", [this] { show_message(midi_player().stop().message); }),
+          u"table_actions.play"_s, u"review_queue.play.tooltip"_s, u"table_actions.pause"_s,
           u"table_actions.pause.tooltip"_s, u"table_actions.stop"_s,
           u"table_actions.stop.tooltip"_s, this)),
       select_all_(new SelectAllCheckbox({}, this)),
       model_(new RowTableModel(review_queue_columns(), 0, this)), table_(new ResultTableView(this)),
       selection_(new TableSelectionController(
           model_, select_all_, [this] { refresh_status(); }, this)) {
+    show_action_failures_on(status_);
     title_->setObjectName(u"PageTitle"_s);
     description_->setObjectName(u"MetricSubtitle"_s);
     description_->setWordWrap(true);
@@ -103,16 +105,16 @@ ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& data
     layout->addWidget(table_, 1);
 
     connect(refresh_, &QPushButton::clicked, this,
-            guard("reload the review queue", [this] { load_rows(); }));
-    connect(
-        add_to_basket_, &QPushButton::clicked, this,
-        guard("hand entries to the floppy basket", [this] { add_selected_to_floppy_basket(); }));
+            user_action("reload the review queue", [this] { load_rows(); }));
+    connect(add_to_basket_, &QPushButton::clicked, this,
+            user_action("hand entries to the floppy basket",
+                        [this] { add_selected_to_floppy_basket(); }));
     connect(remove_, &QPushButton::clicked, this,
-            guard("remove review queue entries", [this] { remove_selected(); }));
+            user_action("remove review queue entries", [this] { remove_selected(); }));
     connect(empty_, &QPushButton::clicked, this,
-            guard("empty the review queue", [this] { empty_queue(); }));
+            user_action("empty the review queue", [this] { empty_queue(); }));
     connect(table_, &ResultTableView::cell_double_clicked, this,
-            guard("open file detail", [this](int row, int column) {
+            user_action("open file detail", [this](int row, int column) {
                 const QString path = model_->opened_file_path(row, column);
                 if (!path.isEmpty())
                     emit file_selected(path);
@@ -192,8 +194,17 @@ void ReviewQueueWidget::remove_selected() {
         ids.append(model_->row(row).value(u"id"_s).toString());
     ReviewQueueStore store(database_);
     qint64 removed = 0;
-    for (const QString& id : ids)
-        removed += store.remove_review_queue_record(id).success ? 1 : 0;
+    try {
+        for (const QString& id : ids)
+            removed += store.remove_review_queue_record(id).success ? 1 : 0;
+    } catch (...) {
+        // Entries removed before the failing one stay removed: list what the queue holds.
+        if (removed > 0) {
+            load_rows();
+            emit queue_changed();
+        }
+        throw;
+    }
     load_rows();
     show_message(t(u"review_queue.status.removed_summary"_s,
                    {{u"removed"_s, format_count(removed)},

@@ -1,6 +1,5 @@
 #include "app/gui/source/search_widget.h"
 
-#include "app/core/guard.h"
 #include "app/core/number_text.h"
 #include "app/core/path_text.h"
 #include "app/gui/widgets/status_banner_widget.h"
@@ -62,8 +61,9 @@ SearchWidget::SearchWidget(const Json& settings, DatabaseManager& database,
     controls_row()->addWidget(search_field_, 1);
     controls_row()->addWidget(search_button_);
     connect(search_field_, &QLineEdit::returnPressed, this,
-            guard("search", [this] { run_search(); }));
-    connect(search_button_, &QPushButton::clicked, this, guard("search", [this] { run_search(); }));
+            user_action("search", [this] { run_search(); }));
+    connect(search_button_, &QPushButton::clicked, this,
+            user_action("search", [this] { run_search(); }));
     retranslate_ui();
 }
 

@@ -39,9 +39,10 @@ SourceListPage::SourceListPage(Offers offers, const Json& settings, DatabaseMana
     : PageWidget(offers, settings, parent), database_(database), spec_(std::move(spec)),
       title_(new QLabel(this)), controls_row_(new QHBoxLayout), action_row_(new QHBoxLayout),
       playback_(new PlaybackControlsWidget(
-          [this] { play_selected(); }, [this] { show_message(midi_player().pause().message); },
-          [this] { show_message(midi_player().stop().message); }, u"table_actions.play"_s,
-          u"table_actions.play.tooltip"_s, u"table_actions.pause"_s,
+          user_action("play a list file", [this] { play_selected(); }),
+          user_action("pause playback", [this] { show_message(midi_player().pause().message); }),
+          user_action("stop playback", [this] { show_message(midi_player().stop().message); }),
+          u"table_actions.play"_s, u"table_actions.play.tooltip"_s, u"table_actions.pause"_s,
           u"table_actions.pause.tooltip"_s, u"table_actions.stop"_s,
           u"table_actions.stop.tooltip"_s, this)),
       add_to_queue_(new QPushButton(this)), status_(new StatusBannerWidget(this)),
@@ -50,6 +51,7 @@ SourceListPage::SourceListPage(Offers offers, const Json& settings, DatabaseMana
       table_(new ResultTableView(this)),
       selection_(new TableSelectionController(
           model_, select_all_, [this] { refresh_status(); }, this)) {
+    show_action_failures_on(status_);
     title_->setObjectName(u"PageTitle"_s);
     table_->setModel(model_);
     table_->configure_read_only_table(spec_.table_key, spec_.default_widths);
@@ -66,10 +68,11 @@ SourceListPage::SourceListPage(Offers offers, const Json& settings, DatabaseMana
     layout->addWidget(select_all_);
     layout->addWidget(table_, 1);
 
-    connect(add_to_queue_, &QPushButton::clicked, this,
-            guard("add rows to the review queue", [this] { add_selected_to_review_queue(); }));
+    connect(
+        add_to_queue_, &QPushButton::clicked, this,
+        user_action("add rows to the review queue", [this] { add_selected_to_review_queue(); }));
     connect(table_, &ResultTableView::cell_double_clicked, this,
-            guard("open file detail", [this](int row, int column) {
+            user_action("open file detail", [this](int row, int column) {
                 const QString path = model_->opened_file_path(row, column);
                 if (!path.isEmpty())
                     emit file_selected(path);

@@ -20,6 +20,11 @@ QLabel#PlayerStatusBanner {
 
 } // namespace
 
+QString action_failure_text(const QString& error_text) {
+    return t(QStringLiteral("status_banner.action_failed"),
+             {{QStringLiteral("message"), error_text}});
+}
+
 StatusBannerWidget::StatusBannerWidget(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("PlayerStatusBanner"));
     setStyleSheet(QString::fromLatin1(STATUS_BANNER_STYLE));
@@ -35,6 +40,10 @@ void StatusBannerWidget::set_status(const QString& message, const QString& prefi
             QStringLiteral("</b> <span>") +
             html_escape(message).replace(u'\n', QStringLiteral("<br>")) +
             QStringLiteral("</span>"));
+}
+
+FailureReporter StatusBannerWidget::action_failure_reporter() {
+    return [this](const QString& error_text) { set_status(action_failure_text(error_text)); };
 }
 
 } // namespace vq

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "app/core/guard.h"
+
 #include <QLabel>
 #include <QString>
 
 namespace vq {
+
+// The text shown for a failed user action: "The action failed: Kind: message".
+QString action_failure_text(const QString& error_text);
 
 // Each page's status line: a bold prefix and the message, which is always shown as plain text
 // (escaped) however it came about, so file names and error messages never become markup.
@@ -15,6 +20,8 @@ public:
 
     // An empty prefix means the interface text "status_banner.prefix", read at each call.
     void set_status(const QString& message, const QString& prefix = {});
+    // A reporter for guard() that shows a failed user action here (action_failure_text).
+    FailureReporter action_failure_reporter();
 };
 
 } // namespace vq
