@@ -10,6 +10,7 @@
 #include "app/gui/shell/dialog_provider.h"
 #include "app/gui/shell/file_dialog_provider.h"
 #include "app/gui/shell/folder_opener.h"
+#include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
@@ -112,8 +113,10 @@ void ImgViewerWidget::build_ui() {
     action_row->addWidget(playback_controls_);
     action_row->addStretch(1);
     layout->addLayout(action_row);
-    // The editing buttons have a row of their own, so longer texts of other languages fit.
-    auto* editing_row = new QHBoxLayout;
+    // The editing buttons have a row of their own that wraps, so longer texts of other languages
+    // fit.
+    auto* editing_row = new FlowLayout;
+    editing_row->setSpacing(6);
     add_files_button_ = add_button("img viewer add files", &ImgViewerWidget::add_files);
     stage_button_ = add_button("img viewer stage", &ImgViewerWidget::stage_unstage_selected);
     clear_staged_button_ = add_button("img viewer clear staged", &ImgViewerWidget::clear_staged);
@@ -122,7 +125,6 @@ void ImgViewerWidget::build_ui() {
     for (QPushButton* button :
          {add_files_button_, stage_button_, clear_staged_button_, save_as_button_, extract_button_})
         editing_row->addWidget(button);
-    editing_row->addStretch(1);
     layout->addLayout(editing_row);
 
     status_banner_ = new StatusBannerWidget(this);

@@ -1,6 +1,7 @@
 #include "app/gui/source/file_detail_widget.h"
 
 #include "app/core/guard.h"
+#include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/playback/midi_player_service.h"
 #include "app/shell/language_service.h"
@@ -77,12 +78,12 @@ void FileDetailWidget::build_layout() {
     for (QPushButton* unused : {add_to_floppy_, archive_, open_folder_})
         unused->setEnabled(false);
 
-    auto* actions = new QHBoxLayout;
+    // The buttons wrap onto another row in a narrow window instead of cutting their texts.
+    auto* actions = new FlowLayout;
+    actions->setSpacing(6);
     actions->addWidget(playback_);
-    for (QPushButton* button : {add_to_floppy_, select_for_review_, archive_, open_folder_})
+    for (QPushButton* button : {add_to_floppy_, select_for_review_, archive_, open_folder_, close_})
         actions->addWidget(button);
-    actions->addStretch(1);
-    actions->addWidget(close_);
     status_ = plain_label(this, "MetricSubtitle");
 
     auto* content = new QWidget;
