@@ -146,6 +146,16 @@ TEST(DashboardArtistTicker, ScrollsInStepsAndPausesUnderTheMouse) {
     EXPECT_TRUE(ticker.is_scrolling());
     EXPECT_EQ(ticker.offset_pixels(), 4);
 
+    // A language change keeps the names and the place and sets the words around them anew.
+    language_service().set_language(u"de"_s);
+    ticker.retranslate_ui();
+    const QString german_joint = u"  "_s + t(u"dashboard.artist_ticker.separator"_s) + u"  "_s;
+    EXPECT_EQ(ticker.full_text(), t(u"dashboard.artist_ticker.prefix"_s) + german_joint +
+                                      u"Abba"_s + german_joint + u"Blondie"_s);
+    EXPECT_EQ(ticker.offset_pixels(), 4);
+    language_service().set_language(u"en"_s);
+    ticker.retranslate_ui();
+
     // The offset wraps after one cycle: the text width plus the gap.
     const int cycle = ticker.cycle_width();
     EXPECT_EQ(cycle, ticker.fontMetrics().horizontalAdvance(ticker.full_text()) + 56);

@@ -185,9 +185,13 @@ void DashboardCockpitSummaryWidget::retranslate_ui() {
     device_card_->set_title(t(u"dashboard.panel.device.title"_s));
     archive_card_->set_title(t(u"dashboard.panel.archive.title"_s));
     queue_card_->set_title(t(u"dashboard.panel.queue.title"_s));
+    // The figures stay; their subtitles and row labels follow the language at once.
+    if (last_summary_)
+        refresh_summary(QVariantMap(*last_summary_));
 }
 
 void DashboardCockpitSummaryWidget::refresh_summary(const QVariantMap& summary) {
+    last_summary_ = summary;
     auto value = [&](const char* key) { return to_int(summary.value(QString::fromLatin1(key))); };
     const qint64 deep_done = value("deep_done");
     const qint64 deep_failed = value("deep_failed");
