@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -38,7 +39,7 @@ QString describe(const QWidget* widget) {
 
 // What keeps a part of `page` out of reach at its present size: a page or a scrolled content
 // that needs more room than it has (only scrolling down is allowed), or a button whose text is
-// cut.
+// cut, or a wrapped label whose lines are cut.
 QStringList layout_faults(const QWidget* page) {
     QStringList faults;
     const QSize needed = page->minimumSizeHint();
@@ -66,6 +67,16 @@ QStringList layout_faults(const QWidget* page) {
                           .arg(button->text())
                           .arg(button->width())
                           .arg(button->sizeHint().width());
+    }
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty())
+            continue;
+        const int wanted = label->heightForWidth(label->width());
+        if (label->height() < wanted)
+            faults << QStringLiteral("label \"%1\" is %2 high of %3")
+                          .arg(label->text().left(40))
+                          .arg(label->height())
+                          .arg(wanted);
     }
     return faults;
 }

@@ -52,7 +52,9 @@ MaintenanceActionCardWidget::MaintenanceActionCardWidget(QWidget* parent)
       help_(new ContextHelpButton({}, {}, this)), button_row_(new FlowLayout) {
     setObjectName(QStringLiteral("MaintenanceActionCard"));
     setStyleSheet(QString::fromLatin1(CARD_STYLE));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Its height follows its wrapped texts at the width it gets (a fixed height would keep the
+    // height of one guessed width and cut the summary's last lines).
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     title_->setObjectName(QStringLiteral("MaintenanceActionTitle"));
     title_->setWordWrap(true);
     title_->setTextFormat(Qt::PlainText);
