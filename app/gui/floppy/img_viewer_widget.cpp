@@ -105,18 +105,15 @@ void ImgViewerWidget::build_ui() {
         path_row->addWidget(button);
     layout->addLayout(path_row);
 
-    auto* action_row = new QHBoxLayout;
+    // The playback controls and the editing buttons share one row that wraps, so longer texts
+    // of other languages fit.
+    auto* action_row = new FlowLayout;
+    action_row->setSpacing(6);
     playback_controls_ = new PlaybackControlsWidget(
         [this] { play(); }, [this] { pause(); }, [this] { stop(); }, u"table_actions.play"_s,
         u"img_viewer.play.tooltip"_s, u"table_actions.pause"_s, u"table_actions.pause.tooltip"_s,
         u"table_actions.stop"_s, u"table_actions.stop.tooltip"_s, this);
     action_row->addWidget(playback_controls_);
-    action_row->addStretch(1);
-    layout->addLayout(action_row);
-    // The editing buttons have a row of their own that wraps, so longer texts of other languages
-    // fit.
-    auto* editing_row = new FlowLayout;
-    editing_row->setSpacing(6);
     add_files_button_ = add_button("img viewer add files", &ImgViewerWidget::add_files);
     stage_button_ = add_button("img viewer stage", &ImgViewerWidget::stage_unstage_selected);
     clear_staged_button_ = add_button("img viewer clear staged", &ImgViewerWidget::clear_staged);
@@ -124,8 +121,8 @@ void ImgViewerWidget::build_ui() {
     extract_button_ = add_button("img viewer extract", &ImgViewerWidget::extract);
     for (QPushButton* button :
          {add_files_button_, stage_button_, clear_staged_button_, save_as_button_, extract_button_})
-        editing_row->addWidget(button);
-    layout->addLayout(editing_row);
+        action_row->addWidget(button);
+    layout->addLayout(action_row);
 
     status_banner_ = new StatusBannerWidget(this);
     layout->addWidget(status_banner_);
