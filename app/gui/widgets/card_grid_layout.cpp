@@ -16,38 +16,12 @@ int item_height(const QLayoutItem* item, int width) {
 } // namespace
 
 CardGridLayout::CardGridLayout(int maximum_columns, QWidget* parent)
-    : QLayout(parent), maximum_columns_(std::max(1, maximum_columns)) {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-CardGridLayout::~CardGridLayout() {
-    qDeleteAll(items_);
-}
+    : ItemListLayout(parent), maximum_columns_(std::max(1, maximum_columns)) {}
 
 void CardGridLayout::set_spacing(int horizontal, int vertical) {
     horizontal_spacing_ = horizontal;
     vertical_spacing_ = vertical;
     invalidate();
-}
-
-void CardGridLayout::addItem(QLayoutItem* item) {
-    items_.append(item);
-    invalidate();
-}
-
-int CardGridLayout::count() const {
-    return static_cast<int>(items_.size());
-}
-
-QLayoutItem* CardGridLayout::itemAt(int index) const {
-    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
-}
-
-QLayoutItem* CardGridLayout::takeAt(int index) {
-    if (index < 0 || index >= items_.size())
-        return nullptr;
-    invalidate();
-    return items_.takeAt(index);
 }
 
 Qt::Orientations CardGridLayout::expandingDirections() const {
@@ -60,14 +34,6 @@ bool CardGridLayout::hasHeightForWidth() const {
 
 int CardGridLayout::heightForWidth(int width) const {
     return lay_out(QRect(0, 0, width, 0), false);
-}
-
-QList<QLayoutItem*> CardGridLayout::shown_items() const {
-    QList<QLayoutItem*> shown;
-    for (QLayoutItem* item : items_)
-        if (!item->isEmpty())
-            shown.append(item);
-    return shown;
 }
 
 int CardGridLayout::columns_for_width(int width) const {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "app/gui/widgets/item_list_layout.h"
 
 namespace vq {
 
@@ -10,19 +9,11 @@ namespace vq {
 // in one row, in two rows of two or in one column, and a narrow window (or the longer texts of
 // another language) never makes the cards wider than the window. Cards of one row are as high
 // as the highest of them.
-class CardGridLayout : public QLayout {
+class CardGridLayout : public ItemListLayout {
 public:
     explicit CardGridLayout(int maximum_columns, QWidget* parent = nullptr);
-    ~CardGridLayout() override;
 
     void set_spacing(int horizontal, int vertical);
-    // The columns used at `width` (margins included).
-    int columns_for_width(int width) const;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
 
     Qt::Orientations expandingDirections() const override;
     bool hasHeightForWidth() const override;
@@ -32,7 +23,8 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
-    QList<QLayoutItem*> shown_items() const;
+    // The columns used at `width` (margins included).
+    int columns_for_width(int width) const;
     // Places the cards within `rect` (only works the rows out unless `apply`) and returns the
     // height they take, margins included.
     int lay_out(const QRect& rect, bool apply) const;
@@ -40,7 +32,6 @@ private:
     int maximum_columns_;
     int horizontal_spacing_ = 0;
     int vertical_spacing_ = 0;
-    QList<QLayoutItem*> items_;
 };
 
 } // namespace vq
