@@ -174,14 +174,31 @@ TEST_F(WindowFitTest, TheWindowFitsTheFreeAreaOfItsScreen) {
         EXPECT_TRUE(c.available.contains(QRect(placement.frame_position, c.size + c.frame)));
     }
 
-    // The real window takes the placement, and its pages ask for no more room than it has.
-    for (const QRect available : {QRect(0, 0, 1024, 600), QRect(1920, 0, 1280, 1024)}) {
-        MainWindow& window = open_on(available);
-        EXPECT_TRUE(available.contains(window.frameGeometry())) << available.x();
-        EXPECT_LE(window.minimumSize().width(), available.width());
-        EXPECT_LE(window.minimumSize().height(), available.height());
-        EXPECT_LE(window.minimumSizeHint().width(), available.width());
-        EXPECT_LE(window.minimumSizeHint().height(), available.height());
+    // The real window, frame included, takes the placement on every screen of the table, and
+    // its pages ask for no more room than it has.
+    MainWindow& window = open_on(cases[0].available);
+    for (const Case& c : cases) {
+        window.place_on_screen_area(c.available);
+        QApplication::processEvents();
+        const QRect frame = window.frameGeometry();
+        SCOPED_TRACE(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                         .arg(frame.width())
+                         .arg(frame.height())
+                         .arg(frame.x())
+                         .arg(frame.y())
+                         .arg(c.available.width())
+                         .arg(c.available.height())
+                         .toStdString());
+        EXPECT_TRUE(c.available.contains(frame));
+        EXPECT_EQ(window.size(),
+                  window_placement_for(c.available, frame.size() - window.size()).size);
+        EXPECT_LE(window.minimumSize().width(), c.available.width());
+        EXPECT_LE(window.minimumSize().height(), c.available.height());
+        // The pages are made to fit from 1024 pixels wide; a narrower screen squeezes them.
+        if (c.available.width() >= 1024) {
+            EXPECT_LE(window.minimumSizeHint().width(), c.available.width());
+            EXPECT_LE(window.minimumSizeHint().height(), c.available.height());
+        }
     }
 }
 
