@@ -12,8 +12,8 @@
 #include "app/source/review_queue_store.h"
 #include "support/core/test_environment.h"
 
+#include <QApplication>
 #include <QEnterEvent>
-#include <QGridLayout>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
@@ -91,13 +91,21 @@ TEST(DashboardActionGrid, SixCardsInTwoRowsLeadToTheirPages) {
         u"playback_queue"_s, u"floppy_creator"_s};
     QSignalSpy requested(&grid, &DashboardActionGridWidget::navigate_requested);
     ASSERT_EQ(grid.cards().size(), 6);
+    grid.resize(1200, 600);
+    grid.show();
+    QApplication::processEvents();
     for (int i = 0; i < 6; ++i) {
         DashboardActionCard* card = grid.cards()[i];
-        int row = -1, column = -1, row_span = 0, column_span = 0;
-        grid.grid()->getItemPosition(grid.grid()->indexOf(card), &row, &column, &row_span,
-                                     &column_span);
-        EXPECT_EQ(row, i / 3);
-        EXPECT_EQ(column, i % 3);
+        const DashboardActionCard* row_start = grid.cards()[i / 3 * 3];
+        const DashboardActionCard* column_top = grid.cards()[i % 3];
+        EXPECT_EQ(card->y(), row_start->y());
+        EXPECT_EQ(card->x(), column_top->x());
+        if (i % 3) {
+            EXPECT_GT(card->x(), grid.cards()[i - 1]->x());
+        }
+        if (i >= 3) {
+            EXPECT_GT(card->y(), column_top->y());
+        }
         EXPECT_EQ(card->spec().page_key, expected_keys[i]);
         EXPECT_EQ(card->toolTip(), t(u"nav."_s + expected_keys[i] + u".tooltip"_s));
         EXPECT_EQ(card->open_button()->toolTip(), card->toolTip());
@@ -137,6 +145,16 @@ TEST(DashboardArtistTicker, ScrollsInStepsAndPausesUnderTheMouse) {
     QCoreApplication::sendEvent(&ticker, &leave);
     EXPECT_TRUE(ticker.is_scrolling());
     EXPECT_EQ(ticker.offset_pixels(), 4);
+
+    // A language change keeps the names and the place and sets the words around them anew.
+    language_service().set_language(u"de"_s);
+    ticker.retranslate_ui();
+    const QString german_joint = u"  "_s + t(u"dashboard.artist_ticker.separator"_s) + u"  "_s;
+    EXPECT_EQ(ticker.full_text(), t(u"dashboard.artist_ticker.prefix"_s) + german_joint +
+                                      u"Abba"_s + german_joint + u"Blondie"_s);
+    EXPECT_EQ(ticker.offset_pixels(), 4);
+    language_service().set_language(u"en"_s);
+    ticker.retranslate_ui();
 
     // The offset wraps after one cycle: the text width plus the gap.
     const int cycle = ticker.cycle_width();

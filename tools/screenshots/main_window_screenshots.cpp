@@ -80,13 +80,14 @@ bool take(QApplication& application, const vq::Json& settings, const QString& pa
     return save_picture(window.grab(), path);
 }
 
-// `prepare`, when given, runs after the page is selected (another tab, a file to show).
+// The window opens as on a screen of `screen` whose whole area is free. `prepare`, when given,
+// runs after the page is selected (another tab, a file to show).
 bool take_page(QApplication& application, const vq::Json& settings, const QString& page_key,
-               const QString& path, QSize size = {1560, 1000},
+               const QString& path, QSize screen = {1600, 1100},
                const std::function<void(vq::MainWindow&)>& prepare = {}) {
     vq::save_settings(settings);
     vq::MainWindow window(vq::window_pages());
-    window.resize(size);
+    window.place_on_screen_area(QRect(QPoint(0, 0), screen));
     window.show();
     window.select_page_by_key(page_key);
     if (prepare)
@@ -169,7 +170,7 @@ bool take_organizer(QApplication& application, vq::Json settings, const QString&
 
 } // namespace
 
-// Every page in one language at one window size, in both themes.
+// Every page in one language on one screen size, in both themes.
 bool take_every_page(QApplication& application, vq::Json settings, const QString& language,
                      QSize size, const QString& out) {
     settings["language"] = language.toStdString();
@@ -215,9 +216,10 @@ bool take_every_page(QApplication& application, vq::Json settings, const QString
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 5) {
-        std::fprintf(stderr,
-                     "usage: %s <program folder> <output folder> [<language> <width>x<height>]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s <program folder> <output folder> [<language> <screen width>x<height>]\n",
+            argv[0]);
         return 2;
     }
     const vq::tools::ScreenshotDataRoot data_root(QString::fromLocal8Bit(argv[1]));

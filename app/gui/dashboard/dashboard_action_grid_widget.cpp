@@ -1,9 +1,9 @@
 #include "app/gui/dashboard/dashboard_action_grid_widget.h"
 
 #include "app/core/guard.h"
+#include "app/gui/widgets/card_grid_layout.h"
 #include "app/shell/language_service.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +15,7 @@ namespace vq {
 
 namespace {
 
+// Two rows of three where the window is wide enough.
 constexpr int CARDS_PER_ROW = 3;
 
 DashboardActionSpec action_spec(const char* page_key, char32_t icon, const char* name) {
@@ -76,7 +77,7 @@ QString DashboardActionCard::subtitle() const {
 }
 
 DashboardActionGridWidget::DashboardActionGridWidget(QWidget* parent)
-    : QWidget(parent), title_(new QLabel(this)), grid_(new QGridLayout()) {
+    : QWidget(parent), title_(new QLabel(this)), grid_(new CardGridLayout(CARDS_PER_ROW)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -87,8 +88,7 @@ DashboardActionGridWidget::DashboardActionGridWidget(QWidget* parent)
     header->addWidget(title_);
     header->addStretch(1);
     layout->addLayout(header);
-    grid_->setHorizontalSpacing(10);
-    grid_->setVerticalSpacing(5);
+    grid_->set_spacing(10, 5);
     layout->addLayout(grid_);
     rebuild_cards();
     retranslate_ui();
@@ -116,7 +116,7 @@ void DashboardActionGridWidget::rebuild_cards() {
         auto* card = new DashboardActionCard(specs[static_cast<size_t>(index)], this);
         connect(card, &DashboardActionCard::navigate_requested, this,
                 &DashboardActionGridWidget::navigate_requested);
-        grid_->addWidget(card, index / CARDS_PER_ROW, index % CARDS_PER_ROW);
+        grid_->addWidget(card);
         cards_.append(card);
     }
 }

@@ -6,12 +6,13 @@
 #include <QWidget>
 #include <vector>
 
-class QGridLayout;
 class QLabel;
 class QPushButton;
 
 // The six navigation cards of the dashboard, two rows of three.
 namespace vq {
+
+class CardGridLayout;
 
 struct DashboardActionSpec {
     QString page_key;
@@ -57,14 +58,14 @@ public:
     void retranslate_ui();
 
     const QList<DashboardActionCard*>& cards() const { return cards_; }
-    QGridLayout* grid() const { return grid_; }
+    CardGridLayout* grid() const { return grid_; }
 
 signals:
     void navigate_requested(const QString& page_key);
 
 private:
     QLabel* title_;
-    QGridLayout* grid_;
+    CardGridLayout* grid_;
     QList<DashboardActionCard*> cards_;
 };
 

@@ -22,20 +22,30 @@ DashboardArtistTickerWidget::DashboardArtistTickerWidget(QWidget* parent)
 
 void DashboardArtistTickerWidget::set_artist_names(const QStringList& names) {
     offset_pixels_ = 0;
-    if (names.isEmpty()) {
-        full_text_.clear();
+    names_ = names;
+    build_full_text();
+    if (names.isEmpty())
         timer_->stop();
-    } else {
-        const QString joint = u"  "_s + t(u"dashboard.artist_ticker.separator"_s) + u"  "_s;
-        full_text_ = t(u"dashboard.artist_ticker.prefix"_s) + joint + names.join(joint);
-        if (isVisible())
-            timer_->start();
-    }
+    else if (isVisible())
+        timer_->start();
     update();
 }
 
+void DashboardArtistTickerWidget::build_full_text() {
+    if (names_.isEmpty()) {
+        full_text_.clear();
+        return;
+    }
+    const QString joint = u"  "_s + t(u"dashboard.artist_ticker.separator"_s) + u"  "_s;
+    full_text_ = t(u"dashboard.artist_ticker.prefix"_s) + joint + names_.join(joint);
+}
+
+// The line keeps its names and its place; only the words around them follow the language.
 void DashboardArtistTickerWidget::retranslate_ui() {
     fallback_text_ = t(u"dashboard.artist_ticker.empty"_s);
+    build_full_text();
+    if (!full_text_.isEmpty())
+        offset_pixels_ %= cycle_width();
     update();
 }
 

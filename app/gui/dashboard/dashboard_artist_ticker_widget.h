@@ -44,7 +44,9 @@ protected:
 
 private:
     void start_when_text();
+    void build_full_text();
 
+    QStringList names_;
     QString full_text_;
     QString fallback_text_;
     int offset_pixels_ = 0;

@@ -2,6 +2,7 @@
 
 #include "app/core/number_text.h"
 #include "app/core/text_rules.h"
+#include "app/gui/widgets/card_grid_layout.h"
 #include "app/shell/language_service.h"
 
 #include <QGridLayout>
@@ -170,14 +171,12 @@ DashboardCockpitSummaryWidget::DashboardCockpitSummaryWidget(QWidget* parent)
       device_card_(new DashboardCockpitCard({}, this)),
       archive_card_(new DashboardCockpitCard({}, this)),
       queue_card_(new DashboardCockpitCard({}, this)) {
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    const QList<DashboardCockpitCard*> cards{deep_card_, device_card_, archive_card_, queue_card_};
-    for (int column = 0; column < cards.size(); ++column) {
-        layout->addWidget(cards[column], 0, column);
-        layout->setColumnStretch(column, 1);
-    }
+    // One row of four where the window is wide enough, else two rows of two.
+    auto* layout = new CardGridLayout(4, this);
+    layout->set_spacing(12, 12);
+    for (DashboardCockpitCard* card : std::initializer_list<DashboardCockpitCard*>{
+             deep_card_, device_card_, archive_card_, queue_card_})
+        layout->addWidget(card);
     retranslate_ui();
 }
 
@@ -186,9 +185,13 @@ void DashboardCockpitSummaryWidget::retranslate_ui() {
     device_card_->set_title(t(u"dashboard.panel.device.title"_s));
     archive_card_->set_title(t(u"dashboard.panel.archive.title"_s));
     queue_card_->set_title(t(u"dashboard.panel.queue.title"_s));
+    // The figures stay; their subtitles and row labels follow the language at once.
+    if (last_summary_)
+        refresh_summary(QVariantMap(*last_summary_));
 }
 
 void DashboardCockpitSummaryWidget::refresh_summary(const QVariantMap& summary) {
+    last_summary_ = summary;
     auto value = [&](const char* key) { return to_int(summary.value(QString::fromLatin1(key))); };
     const qint64 deep_done = value("deep_done");
     const qint64 deep_failed = value("deep_failed");

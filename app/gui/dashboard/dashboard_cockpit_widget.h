@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -95,6 +96,8 @@ private:
     DashboardCockpitCard* device_card_;
     DashboardCockpitCard* archive_card_;
     DashboardCockpitCard* queue_card_;
+    // What the cards show, so a language change can set their texts again.
+    std::optional<QVariantMap> last_summary_;
 };
 
 } // namespace vq

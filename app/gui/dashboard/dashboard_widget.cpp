@@ -119,7 +119,7 @@ QWidget* DashboardWidget::build_source_index_panel(QWidget* parent) {
     status_label_->setStyleSheet(STATUS_STYLE);
     layout->addWidget(status_label_);
     show_action_failures_with([this](const QString& error_text) {
-        set_source_index_status(action_failure_text(error_text));
+        show_source_index_status({ACTION_FAILED_KEY, {{u"message"_s, error_text}}});
     });
 
     auto* row = new QHBoxLayout();
@@ -147,6 +147,8 @@ void DashboardWidget::retranslate_ui() {
                                 t(u"dashboard.source_index.help.text"_s));
     refresh_button_->setText(t(u"dashboard.refresh"_s));
     refresh_button_->setToolTip(t(u"dashboard.refresh.tooltip"_s));
+    if (shown_status_)
+        show_source_index_status(StatusText(*shown_status_));
     hero_->retranslate_ui();
     cockpit_->retranslate_ui();
     action_grid_->retranslate_ui();
@@ -183,7 +185,7 @@ void DashboardWidget::apply_summary(const QVariantMap& summary, const QStringLis
     if (!source_index_busy_)
         update_source_index_status_from_summary(summary);
     if (run_status_text_)
-        set_source_index_status(*std::exchange(run_status_text_, std::nullopt));
+        show_source_index_status(*std::exchange(run_status_text_, std::nullopt));
 }
 
 void DashboardWidget::end_summary_run() {
@@ -227,21 +229,27 @@ void DashboardWidget::update_source_index_status_from_summary(const QVariantMap&
     const QVariantMap places{{u"source"_s, summary_text(summary, "source_physical_display")},
                              {u"index"_s, summary_text(summary, "source_index_display")}};
     if (status == u"index_needed" || status == u"update_needed") {
-        set_source_index_status(t(u"dashboard.source_index.status.update_needed"_s, places));
+        show_source_index_status({u"dashboard.source_index.status.update_needed"_s, places});
     } else if (status == u"not_directory" || status == u"folder_missing" ||
                status == u"folder_unreadable") {
-        set_source_index_status(t(u"dashboard.source_index.status.source_problem"_s, places));
+        show_source_index_status({u"dashboard.source_index.status.source_problem"_s, places});
     } else if (status == u"empty") {
-        set_source_index_status(t(u"dashboard.source_index.status.empty"_s));
+        show_source_index_status({u"dashboard.source_index.status.empty"_s});
     } else {
-        set_source_index_status(t(u"dashboard.source_index.status.ready"_s,
+        show_source_index_status({u"dashboard.source_index.status.ready"_s,
                                   {{u"index"_s, format_ready_index_display(summary_text(
-                                                    summary, "source_index_display"))}}));
+                                                    summary, "source_index_display"))}}});
     }
 }
 
 void DashboardWidget::set_source_index_status(const QString& text) {
+    shown_status_.reset();
     status_label_->setText(text);
+}
+
+void DashboardWidget::show_source_index_status(const StatusText& status) {
+    shown_status_ = status;
+    status_label_->setText(t(status.key, status.values));
 }
 
 QString DashboardWidget::source_index_status_text() const {
@@ -264,23 +272,23 @@ std::optional<ResolvedDirectoryPath> DashboardWidget::get_midi_source_root_path(
 
 void DashboardWidget::start_source_index_update() {
     if (source_index_busy_) {
-        set_source_index_status(t(u"dashboard.source_index.status.busy"_s));
+        show_source_index_status({u"dashboard.source_index.status.busy"_s});
         return;
     }
     const std::optional<ResolvedDirectoryPath> folder = get_midi_source_root_path();
     if (!folder) {
-        set_source_index_status(t(u"dashboard.source_index.status.no_source_root"_s));
+        show_source_index_status({u"dashboard.source_index.status.no_source_root"_s});
         return;
     }
     if (!folder->is_valid_directory()) {
         const QString shown =
             folder->normalized_text.isEmpty() ? folder->raw_text : folder->normalized_text;
-        set_source_index_status(
-            t(u"dashboard.source_index.status.source_missing"_s, {{u"path"_s, shown}}));
+        show_source_index_status(
+            {u"dashboard.source_index.status.source_missing"_s, {{u"path"_s, shown}}});
         return;
     }
     const QString source = normalize_user_path_text(folder->path);
-    set_source_index_status(t(u"dashboard.source_index.status.running"_s, {{u"path"_s, source}}));
+    show_source_index_status({u"dashboard.source_index.status.running"_s, {{u"path"_s, source}}});
     set_source_index_busy(true);
     status_after_refresh_.reset();
 
@@ -304,42 +312,44 @@ void DashboardWidget::update_source_ingest_progress(const QVariantMap& progress)
     const QString discovered = count_of(progress, "discovered_count");
     const QString skipped = count_of(progress, "skipped_existing_count");
     if (phase == u"started" || phase == u"discovery_started") {
-        set_source_index_status(t(u"dashboard.source_index.status.scanning"_s));
+        show_source_index_status({u"dashboard.source_index.status.scanning"_s});
     } else if (phase == u"discovery_progress") {
-        set_source_index_status(t(u"dashboard.source_index.status.discovery_progress"_s,
-                                  {{u"discovered"_s, discovered}}));
+        show_source_index_status({u"dashboard.source_index.status.discovery_progress"_s,
+                                  {{u"discovered"_s, discovered}}});
     } else if (phase == u"indexing_started" || phase == u"discovery_finished") {
-        set_source_index_status(t(u"dashboard.source_index.status.indexing_started"_s,
+        show_source_index_status({u"dashboard.source_index.status.indexing_started"_s,
                                   {{u"discovered"_s, discovered},
                                    {u"new"_s, count_of(progress, "new_count")},
-                                   {u"skipped"_s, skipped}}));
+                                   {u"skipped"_s, skipped}}});
     } else if (phase == u"indexing_progress") {
-        set_source_index_status(t(u"dashboard.source_index.status.indexing_progress"_s,
+        show_source_index_status({u"dashboard.source_index.status.indexing_progress"_s,
                                   {{u"processed"_s, count_of(progress, "processed_new_count")},
                                    {u"total"_s, count_of(progress, "new_count")},
-                                   {u"skipped"_s, skipped}}));
+                                   {u"skipped"_s, skipped}}});
     } else if (phase == u"completed") {
-        set_source_index_status(t(u"dashboard.source_index.status.finishing"_s));
+        show_source_index_status({u"dashboard.source_index.status.finishing"_s});
     }
 }
 
 void DashboardWidget::handle_source_ingest_finished(const QVariantMap& result) {
     set_source_index_busy(false);
     if (to_int(result.value(u"discovered_count"_s)) == 0) {
-        status_after_refresh_ = t(u"dashboard.source_index.status.no_supported_files"_s);
+        status_after_refresh_ =
+            StatusText{u"dashboard.source_index.status.no_supported_files"_s, {}};
     } else {
-        status_after_refresh_ = t(u"dashboard.source_index.status.complete"_s,
-                                  {{u"discovered"_s, count_of(result, "discovered_count")},
-                                   {u"inserted"_s, count_of(result, "inserted_count")},
-                                   {u"skipped"_s, count_of(result, "skipped_existing_count")}});
+        status_after_refresh_ =
+            StatusText{u"dashboard.source_index.status.complete"_s,
+                       {{u"discovered"_s, count_of(result, "discovered_count")},
+                        {u"inserted"_s, count_of(result, "inserted_count")},
+                        {u"skipped"_s, count_of(result, "skipped_existing_count")}}};
     }
     refresh();
 }
 
 void DashboardWidget::handle_source_ingest_failed(const QString& message) {
     set_source_index_busy(false);
-    set_source_index_status(
-        t(u"dashboard.source_index.status.failed"_s, {{u"message"_s, message}}));
+    show_source_index_status(
+        {u"dashboard.source_index.status.failed"_s, {{u"message"_s, message}}});
 }
 
 void DashboardWidget::clear_source_ingest_worker_references() {

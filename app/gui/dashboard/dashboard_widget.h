@@ -50,6 +50,7 @@ public:
     static QString format_count(qint64 value);
     static QString format_ready_index_display(const QString& display);
     void update_source_index_status_from_summary(const QVariantMap& summary);
+    // Shows a fixed text (not one of the interface texts).
     void set_source_index_status(const QString& text);
     void set_source_index_busy(bool busy);
     // The saved source folder as resolved; none when it is not configured.
@@ -72,6 +73,12 @@ signals:
     void refresh_finished(bool shown);
 
 private:
+    // An interface text with its placeholders, so that it can be shown again in another language.
+    struct StatusText {
+        QString key;
+        QVariantMap values;
+    };
+    void show_source_index_status(const StatusText& status);
     void apply_summary(const QVariantMap& summary, const QStringList& artist_names);
     void end_summary_run();
     QWidget* build_source_index_panel(QWidget* parent);
@@ -94,8 +101,10 @@ private:
     bool summary_shown_ = false;
     bool refresh_again_ = false;
     // The text an ended update shows once a refresh started after it has set the figures.
-    std::optional<QString> status_after_refresh_;
-    std::optional<QString> run_status_text_;
+    std::optional<StatusText> status_after_refresh_;
+    std::optional<StatusText> run_status_text_;
+    // The status line's interface text; none while it shows a fixed text.
+    std::optional<StatusText> shown_status_;
 };
 
 } // namespace vq

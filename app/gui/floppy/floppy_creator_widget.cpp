@@ -5,6 +5,7 @@
 #include "app/floppy/floppy_disk_packing.h"
 #include "app/gui/floppy/floppy_background_task.h"
 #include "app/gui/shell/folder_opener.h"
+#include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
 #include "app/gui/widgets/no_wheel_boxes.h"
 #include "app/gui/widgets/playback_controls_widget.h"
@@ -100,7 +101,9 @@ void FloppyCreatorWidget::build_ui() {
     capacity_row->addStretch(1);
     layout->addLayout(capacity_row);
 
-    auto* action_row = new QHBoxLayout;
+    // The buttons wrap onto another row when their texts (another language) outgrow the window.
+    auto* action_row = new FlowLayout;
+    action_row->setSpacing(6);
     const auto button = [&](const char* context, void (FloppyCreatorWidget::*action)()) {
         auto* created = new QPushButton(this);
         connect(created, &QPushButton::clicked, this,
@@ -116,7 +119,6 @@ void FloppyCreatorWidget::build_ui() {
     remove_selected_button_ =
         button("floppy remove selected", &FloppyCreatorWidget::remove_selected);
     clear_basket_button_ = button("floppy clear basket", &FloppyCreatorWidget::clear_basket);
-    action_row->addStretch(1);
     layout->addLayout(action_row);
 
     playback_controls_ = new PlaybackControlsWidget(

@@ -9,6 +9,7 @@
 #include "app/gui/shell/dialog_provider.h"
 #include "app/gui/shell/file_dialog_provider.h"
 #include "app/gui/shell/folder_opener.h"
+#include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
@@ -103,7 +104,10 @@ void ImgViewerWidget::build_ui() {
         path_row->addWidget(button);
     layout->addLayout(path_row);
 
-    auto* action_row = new QHBoxLayout;
+    // The playback controls and the editing buttons share one row that wraps, so longer texts
+    // of other languages fit.
+    auto* action_row = new FlowLayout;
+    action_row->setSpacing(6);
     playback_controls_ = new PlaybackControlsWidget(
         user_action("img viewer play", [this] { play(); }),
         user_action("img viewer pause", [this] { pause(); }),
@@ -111,10 +115,6 @@ void ImgViewerWidget::build_ui() {
         u"img_viewer.play.tooltip"_s, u"table_actions.pause"_s, u"table_actions.pause.tooltip"_s,
         u"table_actions.stop"_s, u"table_actions.stop.tooltip"_s, this);
     action_row->addWidget(playback_controls_);
-    action_row->addStretch(1);
-    layout->addLayout(action_row);
-    // The editing buttons have a row of their own, so longer texts of other languages fit.
-    auto* editing_row = new QHBoxLayout;
     add_files_button_ = add_button("img viewer add files", &ImgViewerWidget::add_files);
     stage_button_ = add_button("img viewer stage", &ImgViewerWidget::stage_unstage_selected);
     clear_staged_button_ = add_button("img viewer clear staged", &ImgViewerWidget::clear_staged);
@@ -122,9 +122,8 @@ void ImgViewerWidget::build_ui() {
     extract_button_ = add_button("img viewer extract", &ImgViewerWidget::extract);
     for (QPushButton* button :
          {add_files_button_, stage_button_, clear_staged_button_, save_as_button_, extract_button_})
-        editing_row->addWidget(button);
-    editing_row->addStretch(1);
-    layout->addLayout(editing_row);
+        action_row->addWidget(button);
+    layout->addLayout(action_row);
 
     status_banner_ = new StatusBannerWidget(this);
     show_action_failures_on(status_banner_);

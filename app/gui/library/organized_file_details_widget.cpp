@@ -1,6 +1,6 @@
 #include "app/gui/library/organized_file_details_widget.h"
 
-#include "app/core/text_rules.h"
+#include "app/gui/widgets/translated_text.h"
 #include "app/shell/language_service.h"
 
 #include <QLabel>
@@ -25,24 +25,23 @@ OrganizedFileDetailsWidget::OrganizedFileDetailsWidget(QWidget* parent)
 }
 
 void OrganizedFileDetailsWidget::show_file(const OrganizedLibraryFile& record) {
-    label_->setText(
-        t(u"organized_library.details.template"_s, {{u"filename"_s, record.filename},
-                                                    {u"artist_folder"_s, record.artist_folder},
-                                                    {u"extension"_s, record.extension},
-                                                    {u"size"_s, record.display_size()},
-                                                    {u"modified"_s, record.display_modified_time()},
-                                                    {u"relative_path"_s, record.relative_path},
-                                                    {u"path"_s, record.file_path}}));
+    set_translated_text(label_, u"organized_library.details.template"_s,
+                        {{u"filename"_s, record.filename},
+                         {u"artist_folder"_s, record.artist_folder},
+                         {u"extension"_s, record.extension},
+                         {u"size"_s, record.display_size()},
+                         {u"modified"_s, record.display_modified_time()},
+                         {u"relative_path"_s, record.relative_path},
+                         {u"path"_s, record.file_path}});
 }
 
 void OrganizedFileDetailsWidget::clear() {
-    label_->setText(t(u"organized_library.details.empty"_s));
+    set_translated_text(label_, u"organized_library.details.empty"_s);
 }
 
 void OrganizedFileDetailsWidget::retranslate_ui() {
     setTitle(t(u"organized_library.details.title"_s));
-    if (strip(label_->text()).isEmpty())
-        clear();
+    retranslate_labels(this);
 }
 
 QString OrganizedFileDetailsWidget::text() const {

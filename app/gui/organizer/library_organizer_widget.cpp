@@ -5,6 +5,7 @@
 #include "app/gui/organizer/organizer_archive_actions.h"
 #include "app/gui/organizer/organizer_copy_actions.h"
 #include "app/gui/organizer/organizer_review_actions.h"
+#include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"
@@ -14,7 +15,6 @@
 #include "app/shell/settings_keys.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -83,7 +83,8 @@ void LibraryOrganizerWidget::build_layout() {
     layout->addWidget(description_);
     layout->addWidget(workflow_);
 
-    auto* bar = new QHBoxLayout;
+    // The five workflow buttons wrap onto a second row when the window is narrow.
+    auto* bar = new FlowLayout;
     bar->setSpacing(6);
     for (std::size_t index = 0; index < buttons_.size(); ++index) {
         auto* button = new QToolButton(this);
@@ -93,7 +94,6 @@ void LibraryOrganizerWidget::build_layout() {
         buttons_[index] = button;
         bar->addWidget(button);
     }
-    bar->addStretch(1);
     layout->addLayout(bar);
 
     status_ = new StatusBannerWidget(this);

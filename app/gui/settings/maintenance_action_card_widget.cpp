@@ -2,6 +2,7 @@
 
 #include "app/core/guard.h"
 #include "app/gui/widgets/context_help_button.h"
+#include "app/gui/widgets/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,10 +49,12 @@ constexpr int TITLE_ONE_LINE_MAX_WIDTH = 220;
 
 MaintenanceActionCardWidget::MaintenanceActionCardWidget(QWidget* parent)
     : QFrame(parent), title_(new QLabel(this)), summary_(new QLabel(this)),
-      help_(new ContextHelpButton({}, {}, this)), button_row_(new QHBoxLayout) {
+      help_(new ContextHelpButton({}, {}, this)), button_row_(new FlowLayout) {
     setObjectName(QStringLiteral("MaintenanceActionCard"));
     setStyleSheet(QString::fromLatin1(CARD_STYLE));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Its height follows its wrapped texts at the width it gets (a fixed height would keep the
+    // height of one guessed width and cut the summary's last lines).
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     title_->setObjectName(QStringLiteral("MaintenanceActionTitle"));
     title_->setWordWrap(true);
     title_->setTextFormat(Qt::PlainText);
@@ -72,6 +75,8 @@ MaintenanceActionCardWidget::MaintenanceActionCardWidget(QWidget* parent)
     text_column->addLayout(title_row);
     text_column->addWidget(summary_);
 
+    // In a narrow window (or with the longer texts of another language) the buttons wrap onto
+    // further rows and the card grows, instead of running past its right edge.
     button_row_->setContentsMargins(0, 0, 0, 0);
     button_row_->setSpacing(8);
 
@@ -103,7 +108,7 @@ QPushButton* MaintenanceActionCardWidget::add_action_button(std::function<void()
     button->setMaximumWidth(maximum_width);
     connect(button, &QPushButton::clicked, this,
             guard("maintenance action button", [callback = std::move(callback)] { callback(); }));
-    button_row_->addWidget(button, 0, Qt::AlignRight | Qt::AlignVCenter);
+    button_row_->addWidget(button);
     buttons_.append(button);
     return button;
 }

@@ -5,13 +5,13 @@
 #include <QString>
 #include <functional>
 
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
 namespace vq {
 
 class ContextHelpButton;
+class FlowLayout;
 
 // One card of the maintenance tab: a title with its help button and a summary on the left, the
 // card's action buttons on the right. Its look is its own and the same in both themes.
@@ -37,7 +37,7 @@ private:
     QLabel* title_;
     QLabel* summary_;
     ContextHelpButton* help_;
-    QHBoxLayout* button_row_;
+    FlowLayout* button_row_;
     QList<QPushButton*> buttons_;
 };
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -81,13 +82,16 @@ MaintenanceWidget::MaintenanceWidget(const Json& settings, DatabaseManager& data
     report_->setReadOnly(true);
     report_->setMinimumHeight(420);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    // The tab is taller than a small window (the report pane alone is 420 pixels high): its
+    // cards and report scroll, while the status line stays in view below them.
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(16, 16, 16, 6);
     layout->setSpacing(12);
     layout->addWidget(title_);
     layout->addWidget(description_);
     for (std::size_t i = 0; i < cards_.size(); ++i) {
-        cards_[i] = new MaintenanceActionCardWidget(this);
+        cards_[i] = new MaintenanceActionCardWidget(content);
         layout->addWidget(cards_[i]);
     }
     for (std::size_t i = 0; i < BUTTONS.size(); ++i) {
@@ -102,7 +106,20 @@ MaintenanceWidget::MaintenanceWidget(const Json& settings, DatabaseManager& data
             entry.minimum_width, entry.maximum_width);
     }
     layout->addWidget(report_, 1);
-    layout->addWidget(status_);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(scroll, 1);
+    auto* status_row = new QVBoxLayout;
+    status_row->setContentsMargins(16, 6, 16, 16);
+    status_row->addWidget(status_);
+    outer->addLayout(status_row);
 
     retranslate_ui();
     status_->set_status(status_text("ready"));

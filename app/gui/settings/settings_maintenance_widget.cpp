@@ -6,7 +6,6 @@
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/shell/language_service.h"
 
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -20,13 +19,7 @@ SettingsMaintenanceWidget::SettingsMaintenanceWidget(const Json& settings,
     // What the main window does with applied settings shows its failures on the form.
     show_action_failures_on(settings_form_->status_banner());
     tabs_->addTab(settings_form_, QString());
-    // The maintenance tab is taller than a small window (its report pane alone is 420 pixels
-    // high): it scrolls rather than squeezing its parts over each other.
-    auto* maintenance_scroll = new QScrollArea(tabs_);
-    maintenance_scroll->setWidgetResizable(true);
-    maintenance_scroll->setFrameShape(QFrame::NoFrame);
-    maintenance_scroll->setWidget(maintenance_);
-    tabs_->addTab(maintenance_scroll, QString());
+    tabs_->addTab(maintenance_, QString());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs_);

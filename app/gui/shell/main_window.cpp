@@ -9,6 +9,7 @@
 #include "app/gui/shell/navigation_sidebar.h"
 #include "app/gui/shell/page_widget.h"
 #include "app/gui/shell/startup_profile.h"
+#include "app/gui/shell/window_placement.h"
 #include "app/gui/theme/theme.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
 #include "app/playback/midi_player_service.h"
@@ -30,7 +31,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace vq {
 
@@ -150,18 +150,18 @@ void MainWindow::size_and_place() {
         resize(1320, 820);
         return;
     }
-    const QRect available = screen->availableGeometry();
-    const int screen_width = std::max(available.width(), 1024);
-    const int screen_height = std::max(available.height(), 720);
-    const int width =
-        std::min(1480, std::max(1180, static_cast<int>(std::floor(screen_width * 0.92))));
-    const int height = std::min(
-        {995, screen_height, std::max(850, static_cast<int>(std::floor(screen_height * 0.94)))});
-    setMinimumSize(1000, 720);
-    resize(width, height);
-    QRect frame = frameGeometry();
-    frame.moveCenter(available.center());
-    move(frame.topLeft());
+    place_on_screen_area(screen->availableGeometry());
+}
+
+void MainWindow::place_on_screen_area(const QRect& available) {
+    // The platform window knows the frame's extent, where the platform tells it before the
+    // window is first shown.
+    create();
+    const WindowPlacement placement =
+        window_placement_for(available, frameGeometry().size() - size());
+    setMinimumSize(placement.minimum);
+    resize(placement.size);
+    move(placement.frame_position);
 }
 
 void MainWindow::build_pages() {

@@ -43,6 +43,8 @@ public:
 
     void retranslate_ui();
     void apply_stylesheet();
+    // Sizes and places the window for a screen whose free area is `available`.
+    void place_on_screen_area(const QRect& available);
 
     const Json& settings() const { return settings_; }
     const QString& current_page_key() const { return current_page_key_; }

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -60,6 +62,9 @@ QPushButton#SidebarButton[special="true"][active="true"] {
     font-weight: 950;
     border-width: 2px;
 }
+QScrollArea#SidebarScroll, QWidget#SidebarContent {
+    background: transparent;
+}
 QPushButton#SidebarButton:focus {
     outline-style: solid;
     outline-width: 2px;
@@ -112,13 +117,22 @@ QString navigation_button_text(char32_t icon, const QString& label) {
 NavigationSidebar::NavigationSidebar(std::function<void(const QString&)> on_page_selected,
                                      QWidget* parent)
     : QFrame(parent), on_page_selected_(std::move(on_page_selected)),
-      layout_(new QVBoxLayout(this)) {
+      scroll_(new QScrollArea(this)), content_(new QWidget), layout_(new QVBoxLayout(content_)) {
     setObjectName(QStringLiteral("ModernSidebar"));
     setMinimumWidth(MIN_WIDTH);
     setMaximumWidth(MAX_WIDTH);
     setStyleSheet(QLatin1String(SIDEBAR_STYLESHEET));
     layout_->setContentsMargins(9, 9, 9, 9);
     layout_->setSpacing(4);
+    content_->setObjectName(QStringLiteral("SidebarContent"));
+    scroll_->setObjectName(QStringLiteral("SidebarScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(content_);
+    auto* frame_layout = new QVBoxLayout(this);
+    frame_layout->setContentsMargins(0, 0, 0, 0);
+    frame_layout->addWidget(scroll_);
 }
 
 void NavigationSidebar::clear_items() {
@@ -172,6 +186,22 @@ void NavigationSidebar::showEvent(QShowEvent* event) {
     fit_buttons();
 }
 
+void NavigationSidebar::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    apply_width();
+}
+
+void NavigationSidebar::apply_width() {
+    const int width = widest_button_ + scroll_bar_room();
+    setMaximumWidth(std::max(MAX_WIDTH, width));
+    setMinimumWidth(width);
+}
+
+int NavigationSidebar::scroll_bar_room() const {
+    const bool scrolls = content_->minimumSizeHint().height() > height();
+    return scrolls ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
+}
+
 // Longer texts (other languages) widen the sidebar up to its maximum, so that the pages give way
 // rather than the button texts; a text too long even then ends in an ellipsis, and its tooltip
 // leads with the whole text.
@@ -196,7 +226,8 @@ void NavigationSidebar::fit_buttons() {
         }
         widest = std::max(widest, std::min(need.width, room));
     }
-    setMinimumWidth(std::clamp(widest + margins.left() + margins.right(), MIN_WIDTH, MAX_WIDTH));
+    widest_button_ = std::clamp(widest + margins.left() + margins.right(), MIN_WIDTH, MAX_WIDTH);
+    apply_width();
 }
 
 void NavigationSidebar::add_button(const NavigationButton& spec, bool special) {

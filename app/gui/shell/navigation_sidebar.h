@@ -9,6 +9,7 @@
 #include <vector>
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vq {
@@ -49,14 +50,23 @@ protected:
     // The buttons' sizes are known once the window's style sheet reaches them.
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void clear_items();
     void fit_buttons();
     void add_button(const NavigationButton& spec, bool special);
 
+    // Room for the scroll bar, when the buttons are taller than the sidebar.
+    int scroll_bar_room() const;
+    void apply_width();
+
     std::function<void(const QString&)> on_page_selected_;
+    // The buttons scroll in a window too short for all of them.
+    QScrollArea* scroll_;
+    QWidget* content_;
     QVBoxLayout* layout_;
+    int widest_button_ = 0;
     std::optional<QString> active_page_key_;
     QStringList page_order_;
     QHash<QString, QPushButton*> buttons_by_key_;

@@ -1,8 +1,10 @@
 #include "app/gui/source/file_detail_widget.h"
 
 #include "app/core/guard.h"
+#include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/status_banner_widget.h"
+#include "app/gui/widgets/translated_text.h"
 #include "app/playback/midi_player_service.h"
 #include "app/shell/language_service.h"
 #include "app/source/file_detail_provider_service.h"
@@ -66,8 +68,10 @@ void FileDetailWidget::build_layout() {
     subtitle_ = plain_label(this, "MetricSubtitle");
     playback_ = new PlaybackControlsWidget(
         user_action("play the detail file", [this] { play(); }),
-        user_action("pause playback", [this] { status_->setText(midi_player().pause().message); }),
-        user_action("stop playback", [this] { status_->setText(midi_player().stop().message); }),
+        user_action("pause playback",
+                    [this] { set_untranslated_text(status_, midi_player().pause().message); }),
+        user_action("stop playback",
+                    [this] { set_untranslated_text(status_, midi_player().stop().message); }),
         u"file_detail.action.play"_s, u"file_detail.action.play.tooltip"_s,
         u"file_detail.action.pause"_s, u"file_detail.action.pause.tooltip"_s,
         u"file_detail.action.stop"_s, u"file_detail.action.stop.tooltip"_s, this);
@@ -79,15 +83,15 @@ void FileDetailWidget::build_layout() {
     for (QPushButton* unused : {add_to_floppy_, archive_, open_folder_})
         unused->setEnabled(false);
 
-    auto* actions = new QHBoxLayout;
+    // The buttons wrap onto another row in a narrow window instead of cutting their texts.
+    auto* actions = new FlowLayout;
+    actions->setSpacing(6);
     actions->addWidget(playback_);
-    for (QPushButton* button : {add_to_floppy_, select_for_review_, archive_, open_folder_})
+    for (QPushButton* button : {add_to_floppy_, select_for_review_, archive_, open_folder_, close_})
         actions->addWidget(button);
-    actions->addStretch(1);
-    actions->addWidget(close_);
     status_ = plain_label(this, "MetricSubtitle");
     show_action_failures_with(
-        [this](const QString& error_text) { status_->setText(action_failure_text(error_text)); });
+        [this](const QString& error_text) { show_action_failure(status_, error_text); });
 
     auto* content = new QWidget;
     auto* groups = new QVBoxLayout(content);
@@ -151,7 +155,7 @@ QWidget* FileDetailWidget::build_manual_group() {
     layout->addWidget(manual_status_);
     // The correction's own status line tells how its buttons went, failures included.
     const auto show_on_manual_status = [this](const QString& error_text) {
-        manual_status_->setText(action_failure_text(error_text));
+        show_action_failure(manual_status_, error_text);
     };
     connect(
         save_, &QPushButton::clicked, this,
@@ -219,18 +223,19 @@ void FileDetailWidget::enter_mode(Mode mode, const QString& path, Json detail) {
         for (DetailGroup g :
              {DetailGroup::Summary, DetailGroup::Midi, DetailGroup::Deep, DetailGroup::Devices})
             fill_group(g, database_fields(g, current_detail_, QFileInfo::exists(path)));
-        status_->setText(current_detail_.value("is_in_review_queue", 0) > 0
-                             ? t(u"file_detail.already_in_review_queue"_s)
-                             : QString());
+        if (current_detail_.value("is_in_review_queue", 0) > 0)
+            set_translated_text(status_, u"file_detail.already_in_review_queue"_s);
+        else
+            set_untranslated_text(status_, {});
         load_active_correction();
     } else if (physical) {
         fill_group(
             DetailGroup::Summary,
             physical_summary_fields(current_detail_, t(u"file_detail.source.physical_file"_s)));
-        status_->setText(t(u"file_detail.physical_file.notice"_s));
+        set_translated_text(status_, u"file_detail.physical_file.notice"_s);
         clear_form(u"file_detail.physical_file.manual_unavailable"_s);
     } else {
-        status_->clear();
+        set_untranslated_text(status_, {});
         clear_form(u"file_detail.manual.no_file"_s);
     }
 }
@@ -249,7 +254,7 @@ void FileDetailWidget::fill_group(DetailGroup which, const std::vector<DetailFie
     int row = 0;
     for (const DetailField& field : fields) {
         QLabel* label = plain_label(g.box, "MetricTitle");
-        label->setText(t(u"file_detail.field."_s + QString::fromLatin1(field.label)));
+        set_translated_text(label, u"file_detail.field."_s + QString::fromLatin1(field.label));
         QLabel* value = plain_label(g.box, "");
         value->setText(format_value(field.value));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -276,27 +281,27 @@ void FileDetailWidget::load_active_correction() {
     artist_->setText(correction->value(u"manual_artist"_s).toString());
     title_field_->setText(correction->value(u"manual_title"_s).toString());
     notes_->setPlainText(correction->value(u"manual_notes"_s).toString());
-    manual_status_->setText(t(u"file_detail.manual.loaded"_s));
+    set_translated_text(manual_status_, u"file_detail.manual.loaded"_s);
 }
 
 void FileDetailWidget::clear_form(const QString& line_key) {
     artist_->clear();
     title_field_->clear();
     notes_->clear();
-    manual_status_->setText(t(line_key));
+    set_translated_text(manual_status_, line_key);
 }
 
 void FileDetailWidget::save_manual_correction() {
     const QString id = file_id();
     if (id.isEmpty()) {
-        manual_status_->setText(t(u"file_detail.manual.no_file"_s));
+        set_translated_text(manual_status_, u"file_detail.manual.no_file"_s);
         return;
     }
     const ManualMetadataResult result =
         ManualCorrectionsService(database_).save_manual_correction_for_file_id(
             id, artist_->text(), title_field_->text(), notes_->toPlainText(), true);
     if (!result.success) {
-        manual_status_->setText(result.message);
+        set_untranslated_text(manual_status_, result.message);
         return;
     }
     load_active_correction();
@@ -305,12 +310,12 @@ void FileDetailWidget::save_manual_correction() {
 void FileDetailWidget::clear_manual_correction() {
     const QString id = file_id();
     if (id.isEmpty()) {
-        manual_status_->setText(t(u"file_detail.manual.no_file"_s));
+        set_translated_text(manual_status_, u"file_detail.manual.no_file"_s);
         return;
     }
     const ManualMetadataResult result =
         ManualCorrectionsService(database_).deactivate_manual_correction_for_file_id(id);
-    manual_status_->setText(result.message);
+    set_untranslated_text(manual_status_, result.message);
     if (result.success) {
         artist_->clear();
         title_field_->clear();
@@ -320,22 +325,22 @@ void FileDetailWidget::clear_manual_correction() {
 
 void FileDetailWidget::select_for_review() {
     if (current_file_path_.isEmpty()) {
-        status_->setText(t(u"file_detail.no_file_selected"_s));
+        set_translated_text(status_, u"file_detail.no_file_selected"_s);
         return;
     }
     const ReviewQueueAddResult result = ReviewQueueStore(database_).add_file_to_review_queue(
         current_file_path_, REVIEW_REASON_MANUAL, REVIEW_SOURCE_FILE_DETAIL);
-    status_->setText(result.message);
+    set_untranslated_text(status_, result.message);
     if (result.success)
         emit review_queue_changed();
 }
 
 void FileDetailWidget::play() {
     if (current_file_path_.isEmpty()) {
-        status_->setText(t(u"file_detail.no_file_selected"_s));
+        set_translated_text(status_, u"file_detail.no_file_selected"_s);
         return;
     }
-    status_->setText(midi_player().play(current_file_path_).message);
+    set_untranslated_text(status_, midi_player().play(current_file_path_).message);
 }
 
 void FileDetailWidget::set_subtitle_for_mode() {
@@ -365,6 +370,7 @@ void FileDetailWidget::retranslate_ui() {
     raw_group_->setTitle(t(mode_ == Mode::Physical ? u"file_detail.group.physical_raw"_s
                                                    : u"file_detail.group.raw"_s));
     set_subtitle_for_mode();
+    retranslate_labels(this);
 }
 
 } // namespace vq

@@ -3,6 +3,7 @@
 #include "app/core/guard.h"
 #include "app/core/number_text.h"
 #include "app/gui/shell/dialog_provider.h"
+#include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
@@ -13,7 +14,6 @@
 #include "app/shell/language_service.h"
 #include "app/source/review_queue_store.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -57,7 +57,7 @@ SqlRows table_rows(const std::vector<QVariantMap>& records) {
     return make_table_rows(names, std::move(values));
 }
 
-QPushButton* make_button(QWidget* parent, QHBoxLayout* row) {
+QPushButton* make_button(QWidget* parent, QLayout* row) {
     auto* button = new QPushButton(parent);
     row->addWidget(button);
     return button;
@@ -88,12 +88,13 @@ ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& data
     table_->setModel(model_);
     table_->configure_read_only_table(TABLE_KEY, {90, 320, 240, 130, 120, 110, 100, 80, 80, 650});
 
-    auto* buttons = new QHBoxLayout;
+    // The buttons wrap onto another row when their texts (another language) outgrow the window.
+    auto* buttons = new FlowLayout;
+    buttons->setSpacing(6);
     refresh_ = make_button(this, buttons);
     add_to_basket_ = make_button(this, buttons);
     remove_ = make_button(this, buttons);
     empty_ = make_button(this, buttons);
-    buttons->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title_);

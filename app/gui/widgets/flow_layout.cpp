@@ -5,29 +5,7 @@
 
 namespace vq {
 
-FlowLayout::FlowLayout(QWidget* parent) : QLayout(parent) {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout() {
-    qDeleteAll(items_);
-}
-
-void FlowLayout::addItem(QLayoutItem* item) {
-    items_.append(item);
-}
-
-int FlowLayout::count() const {
-    return static_cast<int>(items_.size());
-}
-
-QLayoutItem* FlowLayout::itemAt(int index) const {
-    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
-}
-
-QLayoutItem* FlowLayout::takeAt(int index) {
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-}
+FlowLayout::FlowLayout(QWidget* parent) : ItemListLayout(parent) {}
 
 Qt::Orientations FlowLayout::expandingDirections() const {
     return {};
@@ -43,10 +21,8 @@ int FlowLayout::heightForWidth(int width) const {
 
 QSize FlowLayout::minimumSize() const {
     QSize size;
-    for (const QLayoutItem* item : items_) {
-        if (!item->isEmpty())
-            size = size.expandedTo(item->minimumSize());
-    }
+    for (const QLayoutItem* item : shown_items())
+        size = size.expandedTo(item->minimumSize());
     const QMargins margins = contentsMargins();
     return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
@@ -56,9 +32,7 @@ QSize FlowLayout::sizeHint() const {
     int width = 0;
     int height = 0;
     int placed = 0;
-    for (const QLayoutItem* item : items_) {
-        if (item->isEmpty())
-            continue;
+    for (const QLayoutItem* item : shown_items()) {
         width += item->sizeHint().width() + (placed++ ? spacing() : 0);
         height = std::max(height, item->sizeHint().height());
     }
@@ -93,9 +67,7 @@ int FlowLayout::lay_out(const QRect& rect, bool apply) const {
         row_width = 0;
         row_height = 0;
     };
-    for (QLayoutItem* item : items_) {
-        if (item->isEmpty())
-            continue;
+    for (QLayoutItem* item : shown_items()) {
         const QSize size = item->sizeHint();
         if (!row.isEmpty() && row_width + gap + size.width() > area.width())
             finish_row();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "app/gui/widgets/item_list_layout.h"
 
 namespace vq {
 
@@ -9,15 +8,9 @@ namespace vq {
 // row of buttons gives way in a narrow window (or with the longer texts of another language)
 // instead of cutting its buttons' texts. Items keep their preferred sizes and are centred
 // vertically in their row.
-class FlowLayout : public QLayout {
+class FlowLayout : public ItemListLayout {
 public:
     explicit FlowLayout(QWidget* parent = nullptr);
-    ~FlowLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
 
     Qt::Orientations expandingDirections() const override;
     bool hasHeightForWidth() const override;
@@ -30,8 +23,6 @@ private:
     // Places the items within `rect` (only works the rows out unless `apply`) and returns the
     // height they take, margins included.
     int lay_out(const QRect& rect, bool apply) const;
-
-    QList<QLayoutItem*> items_;
 };
 
 } // namespace vq

@@ -1,6 +1,7 @@
 #include "app/gui/widgets/status_banner_widget.h"
 
 #include "app/core/html_text.h"
+#include "app/gui/widgets/translated_text.h"
 #include "app/shell/language_service.h"
 
 namespace vq {
@@ -21,8 +22,11 @@ QLabel#PlayerStatusBanner {
 } // namespace
 
 QString action_failure_text(const QString& error_text) {
-    return t(QStringLiteral("status_banner.action_failed"),
-             {{QStringLiteral("message"), error_text}});
+    return t(ACTION_FAILED_KEY, {{QStringLiteral("message"), error_text}});
+}
+
+void show_action_failure(QLabel* label, const QString& error_text) {
+    set_translated_text(label, ACTION_FAILED_KEY, {{QStringLiteral("message"), error_text}});
 }
 
 StatusBannerWidget::StatusBannerWidget(QWidget* parent) : QLabel(parent) {

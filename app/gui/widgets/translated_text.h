@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+class QLabel;
+class QWidget;
+
+namespace vq {
+
+// Shows the interface text of `key` in `label` and remembers the key and its placeholders, so
+// that `retranslate_labels` can show it again in another language.
+void set_translated_text(QLabel* label, const QString& key, const QVariantMap& values = {});
+// Shows a text that is not an interface text (a file's value, a service's message); it stays as
+// it is when the language changes.
+void set_untranslated_text(QLabel* label, const QString& text);
+// Sets every label below `root` that shows an interface text again in the present language.
+void retranslate_labels(QWidget* root);
+
+} // namespace vq
