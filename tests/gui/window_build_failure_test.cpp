@@ -1,6 +1,7 @@
 #include "app/core/errors.h"
 #include "app/database/database_manager.h"
 #include "app/gui/assembly/application_startup.h"
+#include "app/gui/shell/page_widget.h"
 #include "support/core/scoped_environment.h"
 #include "support/core/test_environment.h"
 #include "support/gui/recording_dialog_provider.h"
@@ -48,6 +49,10 @@ TEST(WindowBuildFailureTest, IsReportedAndEndsTheEventLoopWithStatus1) {
     EXPECT_EQ(dialogs.shown[0].text, message);
     EXPECT_TRUE(out.contains("[startup] construct HardwareWidget: ")) << "timed though it failed";
     EXPECT_FALSE(out.contains("Opening dashboard"));
+    // The pages built before the failure went with the window: none is left to run its timers
+    // against what start-up tears down.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<PageWidget*>(widget), nullptr) << widget->metaObject()->className();
 }
 
 } // namespace

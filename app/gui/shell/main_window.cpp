@@ -121,8 +121,6 @@ MainWindow::MainWindow(const WindowPages& pages)
     loading_overlay_ = new LoadingOverlayWidget(pages_);
 
     build_pages();
-    for (PageWidget* page : all_pages_)
-        pages_->addWidget(page);
     fill_navigation();
     select_startup_page();
 
@@ -169,6 +167,9 @@ void MainWindow::build_pages() {
         PageWidget* page =
             profiled_startup_step(QStringLiteral("construct ") + QLatin1String(entry.class_name),
                                   [&] { return entry.create(entry, settings_); });
+        // Owned by the window at once: should a later page fail to build, the window's base
+        // destructor takes the pages already built with it (their timers with them).
+        pages_->addWidget(page);
         all_pages_.push_back(page);
         if (entry.key.isEmpty()) {
             file_detail_ = page;
