@@ -80,4 +80,15 @@ QString format_float(double value) {
     return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
+QString format_float_for_display(double value) {
+    if (!std::isfinite(value))
+        return format_float(value);
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    double nearest = value;
+    std::from_chars(buffer, written.ptr, nearest);
+    return format_float(nearest);
+}
+
 } // namespace vq

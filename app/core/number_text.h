@@ -22,5 +22,9 @@ double round_to_decimals(double value, int decimals);
 // Shortest round-trip digits: fixed for 1e-4 <= |x| < 1e16 (".0" on whole values),
 // else exponent form "1e-05" / "1.5e+16"; "nan", "inf", "-inf".
 QString format_float(double value);
+// A stored floating-point number in a cell: format_float of the value written with at most 15
+// significant digits, the most that any decimal keeps through a double, so that the traces of
+// binary arithmetic (0.6799999999999999) show as the number meant (0.68).
+QString format_float_for_display(double value);
 
 } // namespace vq

@@ -195,8 +195,21 @@ void SourceListPage::play_selected() {
     show_message(midi_player().play(path).message);
 }
 
+void SourceListPage::order_tabs_as_drawn() {
+    // The pages add their own controls after the table exists, which would put them last.
+    QList<QWidget*> drawn;
+    for (QHBoxLayout* row : {controls_row_, action_row_})
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* widget = row->itemAt(i)->widget())
+                drawn.append(widget);
+    drawn << select_all_ << table_;
+    for (qsizetype i = 1; i < drawn.size(); ++i)
+        setTabOrder(drawn[i - 1], drawn[i]);
+}
+
 void SourceListPage::showEvent(QShowEvent* event) {
     PageWidget::showEvent(event);
+    guarded("order the tab chain", [this] { order_tabs_as_drawn(); });
     guarded("refresh list status", [this] {
         if (rows_loaded_once() && model_->row_count() > 0 && !is_loading()) {
             refresh_queue_count();
