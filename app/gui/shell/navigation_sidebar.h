@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -63,8 +64,12 @@ private:
     QHash<QString, NavigationButton> specs_by_key_;
 };
 
-// The text of a sidebar button: the icon, two blanks and the label with every "&" doubled, so no
-// character becomes a keyboard mnemonic.
-QString navigation_button_text(char32_t icon, const QString& label);
+// The text of a sidebar button, after its icon: a blank and the label with every "&" doubled, so
+// no character becomes a keyboard mnemonic.
+QString navigation_button_text(const QString& label);
+
+inline constexpr int NAVIGATION_ICON_SIZE = 18;
+// A sidebar button's icon: the glyph of `code_point` in its own colours within a light rim.
+QIcon navigation_icon(char32_t code_point);
 
 } // namespace vq
