@@ -308,6 +308,11 @@ TEST(ThemeTest, EverySidebarIconReadsOnEveryButton) {
         const int blue = pixel.blue() - background.blue();
         return red * red + green * green + blue * blue >= 100 * 100;
     };
+    NavigationSidebar sidebar(nullptr);
+    std::vector<NavigationButton> buttons;
+    for (const NavigationEntry& entry : window_pages().navigation)
+        buttons.push_back({entry.key.toString(), entry.icon, entry.key.toString(), {}});
+    sidebar.set_sections({{QStringLiteral("Section"), buttons}}, {});
     for (const char* sheet : {DARK_STYLESHEET, LIGHT_STYLESHEET}) {
         for (const bool active : {true, false}) {
             const QColor background = painted_background(QString::fromLatin1(sheet), active);
@@ -315,7 +320,8 @@ TEST(ThemeTest, EverySidebarIconReadsOnEveryButton) {
                 SCOPED_TRACE(entry.key.toString().toStdString() + " on " +
                              background.name().toStdString());
                 const QImage icon =
-                    navigation_icon(entry.icon)
+                    sidebar.button(entry.key.toString())
+                        ->icon()
                         .pixmap(QSize(NAVIGATION_ICON_SIZE, NAVIGATION_ICON_SIZE), 2.0)
                         .toImage();
                 ASSERT_FALSE(icon.isNull());

@@ -105,14 +105,7 @@ ButtonNeed width_needed_in_either_state(QPushButton* button) {
     return need;
 }
 
-} // namespace
-
-QString navigation_button_text(const QString& label) {
-    QString escaped = label;
-    escaped.replace(u'&', QStringLiteral("&&"));
-    return QStringLiteral(" ") + escaped;
-}
-
+// A sidebar button's icon: the glyph of `code_point` in its own colours within a light rim.
 QIcon navigation_icon(char32_t code_point) {
     constexpr qreal RATIO = 2.0;
     const QSizeF size(NAVIGATION_ICON_SIZE, NAVIGATION_ICON_SIZE);
@@ -151,6 +144,14 @@ QIcon navigation_icon(char32_t code_point) {
         painter.drawImage(QPointF(0, 0), glyph);
     }
     return QIcon(QPixmap::fromImage(icon));
+}
+
+} // namespace
+
+QString navigation_button_text(const QString& label) {
+    QString escaped = label;
+    escaped.replace(u'&', QStringLiteral("&&"));
+    return QStringLiteral(" ") + escaped;
 }
 
 NavigationSidebar::NavigationSidebar(std::function<void(const QString&)> on_page_selected,

@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QHash>
-#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -68,8 +67,7 @@ private:
 // no character becomes a keyboard mnemonic.
 QString navigation_button_text(const QString& label);
 
+// The side of a sidebar button's icon: the glyph in its own colours within a light rim.
 inline constexpr int NAVIGATION_ICON_SIZE = 18;
-// A sidebar button's icon: the glyph of `code_point` in its own colours within a light rim.
-QIcon navigation_icon(char32_t code_point);
 
 } // namespace vq
