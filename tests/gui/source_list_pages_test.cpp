@@ -16,8 +16,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -185,10 +187,16 @@ TEST_F(SourceListPagesTest, SpaceTicksTheCurrentRowAndReturnOpensIt) {
 }
 
 TEST_F(SourceListPagesTest, TabGoesFromTheSearchFieldThroughTheControlsToTheResults) {
+    // In a window the chain goes on past the page, as it does to the next page and the sidebar.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
     auto page = search_page();
-    page->show();
-    page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    layout->addWidget(page.get());
+    const auto release = qScopeGuard([&] { page->setParent(nullptr); });
+    layout->addWidget(new QPushButton(u"after the page"_s));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     page->search_field()->setFocus();
     QList<QWidget*> visited{QApplication::focusWidget()};
     while (visited.size() < 12 && QApplication::focusWidget() != page->table()) {
