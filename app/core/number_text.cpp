@@ -51,7 +51,8 @@ QString format_bytes(std::optional<std::int64_t> size_bytes) {
         return format_fixed(size / 1048576.0, 2) + QStringLiteral(" MB");
     if (*size_bytes >= 1024)
         return format_fixed(size / 1024.0, 1) + QStringLiteral(" KB");
-    return QString::number(*size_bytes) + QStringLiteral(" bytes");
+    return QString::number(*size_bytes) +
+           (*size_bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
 }
 
 QString format_bytes_with_gigabytes(std::int64_t size_bytes) {

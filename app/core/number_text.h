@@ -10,7 +10,7 @@ namespace vq {
 // "12,345" in every language; negative values keep their sign.
 QString format_count(std::int64_t value);
 // A byte size for display: "1.00 MB" from 1048576 bytes up (two decimals), "1.5 KB" from 1024
-// up (one decimal), else "1023 bytes"; an unknown size is empty.
+// up (one decimal), else "1023 bytes" ("1 byte"); an unknown size is empty.
 QString format_bytes(std::optional<std::int64_t> size_bytes);
 // format_bytes with one step more: "1.00 GB" from 1073741824 bytes up (two decimals).
 QString format_bytes_with_gigabytes(std::int64_t size_bytes);

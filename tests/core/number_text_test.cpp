@@ -31,8 +31,9 @@ TEST(NumberText, CountsGroupThousandsWithCommas) {
 
 TEST(NumberText, ByteSizesStepAtKibiAndMebibytes) {
     const std::pair<std::optional<std::int64_t>, const char*> cases[] = {
-        {std::nullopt, ""}, {0, "0 bytes"},         {1023, "1023 bytes"}, {1024, "1.0 KB"},
-        {1536, "1.5 KB"},   {1048575, "1024.0 KB"}, {1048576, "1.00 MB"}, {5767168, "5.50 MB"},
+        {std::nullopt, ""},     {0, "0 bytes"},       {1, "1 byte"},
+        {1023, "1023 bytes"},   {1024, "1.0 KB"},     {1536, "1.5 KB"},
+        {1048575, "1024.0 KB"}, {1048576, "1.00 MB"}, {5767168, "5.50 MB"},
     };
     for (const auto& [size, expected] : cases)
         EXPECT_EQ(format_bytes(size), QString::fromLatin1(expected)) << expected;
