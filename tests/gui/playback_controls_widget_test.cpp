@@ -1,6 +1,6 @@
+#include "app/shell/language_service.h"
 #include "app/core/platform.h"
 #include "app/gui/widgets/playback_controls_widget.h"
-#include "app/shell/language_service.h"
 #include "support/core/qt_print.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
+#include "app/shell/language_service.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"
 #include "app/gui/widgets/table_selection_controller.h"
-#include "app/shell/language_service.h"
 #include "support/core/test_environment.h"
 
 #include <QAbstractItemModelTester>
