@@ -51,7 +51,8 @@ QString format_bytes(std::optional<std::int64_t> size_bytes) {
         return format_fixed(size / 1048576.0, 2) + QStringLiteral(" MB");
     if (*size_bytes >= 1024)
         return format_fixed(size / 1024.0, 1) + QStringLiteral(" KB");
-    return QString::number(*size_bytes) + QStringLiteral(" bytes");
+    return QString::number(*size_bytes) +
+           (*size_bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
 }
 
 QString format_bytes_with_gigabytes(std::int64_t size_bytes) {
@@ -78,6 +79,17 @@ QString format_float(double value) {
     // Like printf's %e, to_chars writes a signed exponent of at least two digits: "1e-05".
     auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     return QString::fromLatin1(buffer, r.ptr - buffer);
+}
+
+QString format_float_for_display(double value) {
+    if (!std::isfinite(value))
+        return format_float(value);
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    double nearest = value;
+    std::from_chars(buffer, written.ptr, nearest);
+    return format_float(nearest);
 }
 
 } // namespace vq

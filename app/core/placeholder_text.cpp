@@ -159,7 +159,13 @@ QString fill_placeholders(const QString& text, const QVariantMap& values) {
         const auto value = values.constFind(name);
         if (value == values.constEnd())
             raise_error("KeyError", QStringLiteral("no value named '%1'").arg(name));
-        filled += placeholder_value_text(*value);
+        const QString value_text = placeholder_value_text(*value);
+        const QString& spec = piece.field->format_spec;
+        const qsizetype bar = spec.indexOf(u'|');
+        if (bar < 0)
+            filled += value_text;
+        else
+            filled += value_text == QLatin1String("1") ? spec.left(bar) : spec.mid(bar + 1);
     }
     return filled;
 }

@@ -40,7 +40,9 @@ QStringList extract_placeholders(const QString& text);
 
 // Fills every field from the value of its placeholder name and makes doubled braces single.
 // Conversions and format specifications are accepted and ignored: the value is written as
-// placeholder_value_text. Throws Error("KeyError") for a value that was not given and
+// placeholder_value_text. A specification of two forms, "one|other", writes instead the first
+// form when the value is 1 and the second otherwise, so that words agree with a count:
+// "{count} {count:file|files}". Throws Error("KeyError") for a value that was not given and
 // Error("ValueError") for a malformed text, a field without a name or an attribute or index
 // lookup.
 QString fill_placeholders(const QString& text, const QVariantMap& values);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vq;
 using vq::test::table_text;
@@ -30,8 +31,9 @@ TEST(NumberText, CountsGroupThousandsWithCommas) {
 
 TEST(NumberText, ByteSizesStepAtKibiAndMebibytes) {
     const std::pair<std::optional<std::int64_t>, const char*> cases[] = {
-        {std::nullopt, ""}, {0, "0 bytes"},         {1023, "1023 bytes"}, {1024, "1.0 KB"},
-        {1536, "1.5 KB"},   {1048575, "1024.0 KB"}, {1048576, "1.00 MB"}, {5767168, "5.50 MB"},
+        {std::nullopt, ""},     {0, "0 bytes"},       {1, "1 byte"},
+        {1023, "1023 bytes"},   {1024, "1.0 KB"},     {1536, "1.5 KB"},
+        {1048575, "1024.0 KB"}, {1048576, "1.00 MB"}, {5767168, "5.50 MB"},
     };
     for (const auto& [size, expected] : cases)
         EXPECT_EQ(format_bytes(size), QString::fromLatin1(expected)) << expected;
@@ -59,6 +61,25 @@ TEST(NumberText, FloatsUseShortestRoundTripDigits) {
         const double value = table_double(c["value"]);
         EXPECT_EQ(format_float(value), table_text(c["expected"])) << c["value"];
     }
+}
+
+TEST(NumberText, DisplayedFloatsDropTheTracesOfBinaryArithmetic) {
+    const std::pair<double, const char*> cases[] = {
+        {0.6799999999999999, "0.68"},
+        {0.1 + 0.2, "0.3"},
+        {0.7 * 3, "2.1"},
+        {2.0 / 3, "0.666666666666667"},
+        {0.95, "0.95"},
+        {1.0, "1.0"},
+        {-12.5, "-12.5"},
+        {0.0, "0.0"},
+        {1e-05, "1e-05"},
+        {1.0000000000000002e+16, "1e+16"},
+        {123456789.123, "123456789.123"},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(format_float_for_display(value), QString::fromLatin1(expected)) << expected;
+    EXPECT_EQ(format_float_for_display(std::numeric_limits<double>::infinity()), "inf");
 }
 
 TEST(NumberText, RoundToDecimalsLikePython) {

@@ -90,6 +90,19 @@ TEST(PlaceholderText, FillsByTrimmedNameAndIgnoresConversionAndSpec) {
     }
 }
 
+TEST(PlaceholderText, TwoFormsAgreeWithTheCount) {
+    const QString text = QStringLiteral("{n} {n:file|files} {n:is|are} left; {m:queda|quedan} {m}");
+    const std::pair<QVariantMap, const char*> cases[] = {
+        {{{"n", 1}, {"m", 1}}, "1 file is left; queda 1"},
+        {{{"n", 0}, {"m", 2}}, "0 files are left; quedan 2"},
+        {{{"n", "1"}, {"m", "1,000"}}, "1 file is left; quedan 1,000"},
+        {{{"n", -1}, {"m", 11}}, "-1 files are left; quedan 11"},
+    };
+    for (const auto& [values, expected] : cases)
+        EXPECT_EQ(fill_placeholders(text, values), QString::fromUtf8(expected)) << expected;
+    EXPECT_EQ(fill_placeholders(QStringLiteral("{n:|s}"), {{"n", 1}}), QString());
+}
+
 TEST(PlaceholderText, ParsePiecesKeepConversionAndSpec) {
     const auto pieces = parse_placeholder_text(QStringLiteral("a{{b{x.y!r:>{w}}c"));
     ASSERT_EQ(pieces.size(), 2u);

@@ -161,7 +161,7 @@ TEST_F(FloppyCreatorPageTest, CreateImgWritesANewFolderAndOpensIt) {
     EXPECT_TRUE(status_shows(*page, u"The output folder no longer exists: "_s + latest));
     EXPECT_EQ(opened_.size(), 1);
     button(*page, "floppy_creator.pack")->click();
-    EXPECT_TRUE(status_shows(*page, u"Packed onto 1 disks, 0 files too large. 2 entries shown, 0 "
+    EXPECT_TRUE(status_shows(*page, u"Packed onto 1 disk, 0 files too large. 2 entries shown, 0 "
                                     u"selected."_s));
 }
 
@@ -184,11 +184,11 @@ TEST_F(FloppyCreatorPageTest, RemoveClearAndPlayUseTheTickedRows) {
     rows->set_ticked(1, true);
     EXPECT_TRUE(status_shows(*page, u"3 basket entries shown, 2 selected."_s));
     button(*page, "floppy_creator.remove_selected")->click();
-    EXPECT_TRUE(status_shows(*page, u"2 entries removed from the basket. 1 entries shown, 0 "
+    EXPECT_TRUE(status_shows(*page, u"2 entries removed from the basket. 1 entry shown, 0 "
                                     u"selected."_s));
     EXPECT_EQ(rows->row_count(), 1);
     button(*page, "floppy_creator.clear_basket")->click();
-    EXPECT_TRUE(status_shows(*page, u"Floppy basket cleared: 1 entries removed."_s));
+    EXPECT_TRUE(status_shows(*page, u"Floppy basket cleared: 1 entry removed."_s));
     EXPECT_EQ(rows->row_count(), 0);
     page->findChild<PlaybackControlsWidget*>()->play_button->click();
     EXPECT_TRUE(status_shows(*page, t(u"midi_player.no_file_selected"_s)));

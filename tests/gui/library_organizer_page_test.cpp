@@ -1,3 +1,4 @@
+#include "app/core/program_paths.h"
 #include "app/database/database_manager.h"
 #include "app/gui/assembly/page_registry.h"
 #include "app/gui/organizer/library_organizer_widget.h"
@@ -10,15 +11,19 @@
 #include "app/organizer/copy_job_queries.h"
 #include "app/organizer/manual_copy_planner.h"
 #include "app/shell/language_service.h"
+#include "app/shell/settings_store.h"
 #include "app/source/manual_corrections_service.h"
+#include "support/core/musicbrainz_stand_in.h"
 #include "support/gui/library_organizer_page_fixture.h"
 #include "support/gui/recording_dialog_provider.h"
 #include "support/gui/title_page.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -353,6 +358,100 @@ TEST_F(LibraryOrganizerPageDatabaseTest, ArchiveEntriesRefuseOutsideTheirViewOrW
     EXPECT_EQ(page.status_text(), t("library_organizer.status.no_midi_archive_root"));
     trigger(page, 4, 6);
     EXPECT_EQ(page.status_text(), t("library_organizer.status.cleared", {{"count", 0}}));
+}
+
+// The page in a window of title pages, over a database whose MusicBrainz service is a stand-in.
+class LibraryOrganizerClosingTest : public LibraryOrganizerPageTest {
+protected:
+    void SetUp() override {
+        install_database_with_musicbrainz_root(env_, stand_in_.root());
+        // The window reads the interface texts from the built program folder.
+        set_program_folder(QStringLiteral(VQ_PROGRAM_DIR));
+        QDir().mkpath(source_root());
+        save_settings(settings());
+        for (PageEntry& entry : entries_)
+            if (entry.key != u"library_organizer")
+                entry.create = create_title_page;
+        WindowPages pages = window_pages();
+        pages.pages = entries_;
+        window_ = std::make_unique<MainWindow>(pages);
+        window_->show();
+        organizer_ = window_->findChild<LibraryOrganizerWidget*>();
+        ASSERT_NE(organizer_, nullptr);
+    }
+    // Runs the analysis and waits for its end (an ingest first restarts it).
+    void analyse_to_the_end() {
+        trigger(*organizer_, 0, 0);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !organizer_->is_busy() && !organizer_->analysis_run().can_stop(); },
+            60000));
+        QTest::qWait(50);
+        ASSERT_TRUE(wait_until_idle(*organizer_));
+    }
+    QList<QVariant> stored_rows() {
+        return database_manager().session_scope([](Session& session) {
+            QList<QVariant> batches;
+            for (const SqlRow& row :
+                 session.execute(QStringLiteral("SELECT batch_id || ' ' || file_path FROM "
+                                                "library_organizer_analysis_preview_rows "
+                                                "ORDER BY row_position")))
+                batches.append(row.at(0));
+            return batches;
+        });
+    }
+
+    test::MusicBrainzStandIn stand_in_;
+    std::vector<PageEntry> entries_{PAGE_ENTRIES.begin(), PAGE_ENTRIES.end()};
+    std::unique_ptr<MainWindow> window_;
+    LibraryOrganizerWidget* organizer_ = nullptr;
+};
+
+TEST_F(LibraryOrganizerClosingTest, ClosingOffersToStopARunningAnalysisWhichThenStoresNothing) {
+    // A name without an artist and a title needs no lookup: the first batch ends at once.
+    index_sources({QStringLiteral("01.mid")});
+    analyse_to_the_end();
+    const QList<QVariant> first_batch = stored_rows();
+    ASSERT_EQ(first_batch.size(), 1) << organizer_->status_text().toStdString();
+
+    // The next file's lookup waits for an answer that does not come.
+    stand_in_.set_responder(
+        [](const test::StandInRequest&) { return test::StandInReply::stall(20000); });
+    index_sources({QStringLiteral("Calexico - Alone Again Or.mid")});
+    trigger(*organizer_, 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stand_in_.requests().empty(); }, 30000));
+    ASSERT_TRUE(organizer_->is_busy());
+
+    DialogRecorder dialogs;
+    dialogs.yes_no_answers = {false, true};
+    EXPECT_FALSE(window_->close());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "question");
+    EXPECT_EQ(dialogs.shown[0].title, t("app.close_blocked.title"));
+    EXPECT_EQ(dialogs.shown[0].text, t("app.close_stop.library_organizer_analysis"));
+    EXPECT_TRUE(organizer_->analysis_run().analysis_running()) << "No leaves the analysis running";
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(window_->close());
+    EXPECT_LT(clock.elapsed(), 5000) << "the stop does not wait for the stalled answer";
+    EXPECT_FALSE(window_->isVisible());
+    QTest::qWait(50);
+    EXPECT_EQ(stored_rows(), first_batch);
+}
+
+TEST_F(LibraryOrganizerPageDatabaseTest, ASecondAnalysisOfAnAnalysedFolderSaysSo) {
+    LibraryOrganizerWidget& page = open_page(settings());
+    index_sources({QStringLiteral("01.mid")});
+    trigger(page, 0, 0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !page.is_busy() && !page.analysis_run().can_stop(); }, 60000));
+    trigger(page, 0, 0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !page.is_busy() && !page.analysis_run().can_stop(); }, 60000));
+    EXPECT_TRUE(page.status_text().startsWith(t("library_organizer.status.musicbrainz_all_analysed",
+                                                {{"target", 50}, {"elapsed", "0:00"}})
+                                                  .section(u'(', 0, 0)))
+        << page.status_text().toStdString();
 }
 
 TEST_F(LibraryOrganizerPageDatabaseTest,

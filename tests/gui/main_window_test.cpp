@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, HoldsEveryPageInStackOrderAndTheSidebarInSectionOrder) {
                                            t("nav.section.floppy_disc_images").toUpper()}));
     QPushButton* search = sidebar->button(QStringLiteral("search"));
     EXPECT_EQ(search->objectName(), "SidebarButton");
-    EXPECT_EQ(search->text(), navigation_button_text(U'\U0001F50E', t("nav.search")));
+    EXPECT_EQ(search->text(), navigation_button_text(t("nav.search")));
     EXPECT_EQ(search->toolTip(), t("nav.search.tooltip"));
     EXPECT_FALSE(search->property("special").toBool());
     EXPECT_TRUE(sidebar->button(QStringLiteral("settings"))->property("special").toBool());
@@ -196,7 +196,7 @@ TEST(NavigationSidebarTest, AmpersandsInLabelsStayPlainCharacters) {
     sidebar.set_sections({{QStringLiteral("Rock & Roll"),
                            {{QStringLiteral("search"), U'A', QStringLiteral("R&B && more"), {}}}}},
                          {});
-    EXPECT_EQ(sidebar.button(QStringLiteral("search"))->text(), "A  R&&B &&&& more");
+    EXPECT_EQ(sidebar.button(QStringLiteral("search"))->text(), " R&&B &&&& more");
     EXPECT_EQ(sidebar.findChild<QLabel*>(QStringLiteral("SidebarSectionLabel"))->text(),
               "ROCK & ROLL");
 }
@@ -223,7 +223,7 @@ TEST(NavigationSidebarTest, ButtonsKeepTheirWholeTextsActiveOrNotUntilTheWidthRu
         sidebar.resize(sidebar.minimumWidth(), 700);
         QApplication::processEvents();
         QPushButton* settings = sidebar.button(QStringLiteral("settings"));
-        EXPECT_EQ(settings->text(), navigation_button_text(U'E', settings_label));
+        EXPECT_EQ(settings->text(), navigation_button_text(settings_label));
         EXPECT_GE(settings->width(), settings->sizeHint().width());
     }
     QPushButton* cut = sidebar.button(QStringLiteral("failed"));
@@ -469,7 +469,7 @@ TEST_F(MainWindowTest, ALanguageChangeRetranslatesTheSidebarAndEveryPageAndKeeps
     window.on_settings_changed(after);
     const auto restore_english = qScopeGuard([] { language_service().set_language("en"); });
     QPushButton* search = window.navigation()->button(QStringLiteral("search"));
-    EXPECT_EQ(search->text(), navigation_button_text(U'\U0001F50E', QStringLiteral("Suche")));
+    EXPECT_EQ(search->text(), navigation_button_text(QStringLiteral("Suche")));
     EXPECT_TRUE(search->property("active").toBool());
     EXPECT_EQ(window.navigation()->active_page_key(), QStringLiteral("search"));
     for (PageWidget* p : window.all_pages())

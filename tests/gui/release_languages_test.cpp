@@ -1,4 +1,5 @@
 #include "app/core/json_text.h"
+#include "app/core/placeholder_text.h"
 #include "app/core/program_paths.h"
 #include "app/database/database_manager.h"
 #include "app/gui/assembly/page_registry.h"
@@ -197,4 +198,45 @@ TEST(ReleaseLanguages, QtsOwnDialogButtonsFollowTheLanguage) {
     settings["language"] = "en";
     window.on_settings_changed(settings);
     EXPECT_EQ(yes_text(), english);
+}
+
+// Every text of every release language, with each of its numbers 1, names things in the
+// singular: no plural noun follows a 1, directly or after one word ("1 verified sources").
+TEST(ReleaseLanguages, ACountOfOneTakesTheSingular) {
+    const std::pair<const char*, const char*> plurals[] = {
+        {"en", "files|entries|rows|disks|images|copies|approvals|sources|corrections|candidates|"
+               "removals|additions|actions|bytes|issues|records|items"},
+        {"de", "Dateien|Einträge|Zeilen|Disketten|Disketten-Images|Kopien|Freigaben|Quellen|"
+               "Korrekturen|Kandidaten|Bytes|Favoriten|Quelldateien|Archivdateien|Korbeinträge"},
+        {"fr", "fichiers|entrées|lignes|disquettes|images|copies|validations|sources|"
+               "corrections|candidats|octets|suppressions|ajouts|actions"},
+        {"es", "archivos|entradas|filas|discos|imágenes|copias|aprobaciones|orígenes|"
+               "correcciones|candidatos|eliminaciones|adiciones|acciones"},
+        {"nl", "bestanden|items|rijen|diskettes|kopieën|goedkeuringen|bronnen|correcties|"
+               "kandidaten|verwijderingen|toevoegingen|kopieeracties|favorieten"},
+    };
+    vq::test::TestEnvironment env;
+    for (const auto& [code, nouns] : plurals) {
+        SCOPED_TRACE(code);
+        const QRegularExpression plural_after_one(
+            QStringLiteral(R"((^|[^\d,.])1 ([\p{L}-]+ )?(%1)(?=[\s.,;:)!?…]|$))")
+                .arg(QString::fromUtf8(nouns)),
+            QRegularExpression::UseUnicodePropertiesOption);
+        const Json data = read_json_file(program_language_folder() + QStringLiteral("/") +
+                                         QLatin1String(code) + ".json");
+        int checked = 0;
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            const QString text = json_string(it.value());
+            QVariantMap ones;
+            for (const QString& name : extract_placeholders(text))
+                ones.insert(name, 1);
+            if (ones.isEmpty() || ones.contains(INVALID_FORMAT_MARKER.toString()))
+                continue;
+            const QString filled = fill_placeholders(text, ones);
+            EXPECT_FALSE(plural_after_one.match(filled).hasMatch())
+                << it.key() << ": " << filled.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 100);
+    }
 }

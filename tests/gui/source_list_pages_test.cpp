@@ -2,19 +2,24 @@
 #include "app/gui/source/failed_files_widget.h"
 #include "app/gui/source/hardware_widget.h"
 #include "app/gui/source/search_widget.h"
+#include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
+#include "app/gui/widgets/select_all_checkbox.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/shell/language_service.h"
 #include "app/source/review_queue_store.h"
 #include "support/gui/source_page_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -147,6 +152,75 @@ TEST_F(SourceListPagesTest, DoubleClickOpensTheDetailExceptOnTheTickBoxColumn) {
     emit page->table()->cell_double_clicked(0, 1);
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(selected[0][0].toString(), source_path(u"sub/Song.MID"_s));
+}
+
+TEST_F(SourceListPagesTest, SpaceTicksTheCurrentRowAndReturnOpensIt) {
+    auto page = search_page();
+    search(*page, QString());
+    page->show();
+    ResultTableView* table = page->table();
+    QSignalSpy selected(page.get(), &PageWidget::file_selected);
+    // Rows: 50%.mid, B.mid, Song.MID, aXb.mid, a_b.mid; the current cell outside the tick boxes.
+    table->setCurrentIndex(page->model()->index(1, 3));
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(page->model()->ticked_rows(), std::vector<int>{1});
+    EXPECT_EQ(page->select_all()->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(page->status_banner()->text().contains(
+        t(u"search.status.summary"_s,
+          {{u"rows"_s, u"5"_s}, {u"selected"_s, u"1"_s}, {u"queue"_s, u"0"_s}})
+            .toHtmlEscaped()));
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(page->model()->ticked_count(), 0);
+    EXPECT_EQ(page->select_all()->checkState(), Qt::Unchecked);
+
+    // On the tick box itself Space ticks once, as a click does.
+    table->setCurrentIndex(page->model()->index(2, 0));
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(page->model()->ticked_rows(), std::vector<int>{2});
+    EXPECT_EQ(selected.count(), 0);
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(table, key);
+    ASSERT_EQ(selected.count(), 2) << "Return opens the row even from its tick box";
+    EXPECT_EQ(selected[0][0].toString(), source_path(u"sub/Song.MID"_s));
+    EXPECT_EQ(selected[1][0].toString(), source_path(u"sub/Song.MID"_s));
+}
+
+TEST_F(SourceListPagesTest, TabGoesFromTheSearchFieldThroughTheControlsToTheResults) {
+    // In a window the chain goes on past the page, as it does to the next page and the sidebar.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto page = search_page();
+    layout->addWidget(page.get());
+    const auto release = qScopeGuard([&] { page->setParent(nullptr); });
+    layout->addWidget(new QPushButton(u"after the page"_s));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    page->search_field()->setFocus();
+    QList<QWidget*> visited{QApplication::focusWidget()};
+    while (visited.size() < 12 && QApplication::focusWidget() != page->table()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget());
+    }
+    QList<QWidget*> drawn;
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             page->search_field(), page->search_button(), page->playback()->play_button,
+             page->playback()->pause_button, page->playback()->stop_button,
+             page->add_to_queue_button(), page->select_all(), page->table()})
+        if (widget->isEnabled() && widget->isVisible()) // pause needs a platform that pauses
+            drawn.append(widget);
+    EXPECT_EQ(visited, drawn);
+}
+
+TEST_F(SourceListPagesTest, StoredNumbersShowWithoutTheTracesOfBinaryArithmetic) {
+    run_sql(u"UPDATE files SET quality_score = 0.6799999999999999, "
+            u"arrangement_density = 0.1 + 0.2 WHERE filename = 'B.mid'"_s);
+    auto page = search_page();
+    search(*page, u"B.mid"_s);
+    ASSERT_EQ(shown_names(*page).value(0), u"B.mid"_s);
+    EXPECT_EQ(page->model()->data(page->model()->index(0, 4)), u"0.68"_s);
+    EXPECT_EQ(page->model()->data(page->model()->index(0, 5)), u"0.3"_s);
 }
 
 TEST_F(SourceListPagesTest, DevicePageLoadsTheChosenFlagOnlyWhenAsked) {

@@ -1,6 +1,8 @@
 #include "app/database/database_manager.h"
 #include "app/gui/assembly/application_startup.h"
 #include "app/gui/shell/dialog_provider.h"
+#include "app/gui/shell/main_window.h"
+#include "app/gui/shell/navigation_sidebar.h"
 #include "app/gui/shell/splash_screen.h"
 #include "app/gui/shell/startup_profile.h"
 #include "app/shell/language_service.h"
@@ -11,7 +13,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vq {
@@ -232,6 +236,36 @@ TEST_F(WindowBuildTest, WithoutASplashTheWindowIsShownAtOnceAndFoundVisible) {
         EXPECT_TRUE(out.contains(QStringLiteral("[startup] ") + label + QStringLiteral(": ")))
             << label;
     sequence.main_window()->close();
+}
+
+TEST_F(WindowBuildTest, FocusStartsOnTheVisibleButtonOfTheOpenPage) {
+    // First-run setup opens the settings; a finished one the dashboard.
+    for (const bool set_up : {false, true}) {
+        if (set_up) {
+            QDir().mkpath(env_.work() + QStringLiteral("/source"));
+            QDir().mkpath(env_.work() + QStringLiteral("/organized"));
+            save_settings(
+                {{"midi_source_root", ss(env_.work() + QStringLiteral("/source"))},
+                 {"organized_library_output_root", ss(env_.work() + QStringLiteral("/organized"))},
+                 {"setup_completed", true}});
+        }
+        StartupSequence sequence;
+        testing::internal::CaptureStdout();
+        sequence.build_window(application());
+        testing::internal::GetCapturedStdout();
+        MainWindow* window = sequence.main_window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->current_page_key(), set_up ? "dashboard" : "settings");
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus->isVisible());
+        EXPECT_EQ(focus,
+                  static_cast<QWidget*>(window->navigation()->button(window->current_page_key())))
+            << focus->metaObject()->className();
+        window->close();
+    }
 }
 
 // Throws from its event handler, as a faulty slot or widget would.

@@ -1,3 +1,4 @@
+#include "app/gui/assembly/page_registry.h"
 #include "app/gui/shell/navigation_sidebar.h"
 #include "app/gui/theme/theme.h"
 #include "app/gui/widgets/no_wheel_boxes.h"
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +29,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -191,6 +195,70 @@ TEST(ThemeTest, ArrowsAndTickBoxesAreDrawn) {
     EXPECT_GT(extreme_lightness("dark", dark_box, indicator(dark_box, 4), true), 200);
 }
 
+double relative_luminance(const QColor& colour) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double first = relative_luminance(a);
+    const double second = relative_luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// A tick box of `theme` as painted in a window: its indicator's pixels and the window's colour.
+struct PaintedBox {
+    QImage indicator;
+    QColor background;
+};
+
+PaintedBox paint_box(const char* theme, Qt::CheckState state, bool enabled) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new QCheckBox(QStringLiteral("box"));
+    box->setTristate(state == Qt::PartiallyChecked);
+    box->setCheckState(state);
+    box->setEnabled(enabled);
+    layout->addWidget(box);
+    window.setStyleSheet(get_stylesheet(QLatin1String(theme)));
+    window.resize(200, 60);
+    const QImage image = window.grab().toImage();
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect rect = box->style()
+                           ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                           .translated(box->mapTo(&window, QPoint(0, 0)));
+    return {image.copy(rect), image.pixelColor(1, 1)};
+}
+
+// Every tick box stands out from its background by at least 3:1 (the border of an empty one,
+// the fill of a ticked one), and a disabled box never looks like an enabled one.
+TEST(ThemeTest, TickBoxesStandOutAndDisabledOnesLookDisabled) {
+    for (const char* theme : {"dark", "light"}) {
+        SCOPED_TRACE(theme);
+        for (const Qt::CheckState state : {Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked}) {
+            const PaintedBox box = paint_box(theme, state, true);
+            double best = 1.0;
+            for (int y = 0; y < box.indicator.height(); ++y)
+                for (int x = 0; x < box.indicator.width(); ++x)
+                    best = std::max(best, contrast(box.indicator.pixelColor(x, y), box.background));
+            EXPECT_GE(best, 3.0) << "state " << state;
+
+            const PaintedBox disabled = paint_box(theme, state, false);
+            EXPECT_NE(disabled.indicator, box.indicator) << "state " << state;
+        }
+        // Disabled ticked boxes look like neither an enabled ticked nor an enabled empty box.
+        const QImage disabled_ticked = paint_box(theme, Qt::Checked, false).indicator;
+        EXPECT_NE(disabled_ticked, paint_box(theme, Qt::Unchecked, true).indicator);
+        const QPoint fill(2, 2);
+        EXPECT_NE(disabled_ticked.pixelColor(fill),
+                  paint_box(theme, Qt::Checked, true).indicator.pixelColor(fill));
+    }
+}
+
 // The colour a sidebar button is painted with, away from its text and rounded corners.
 QColor painted_background(const QString& sheet, const QVariant& active) {
     QWidget window;
@@ -224,6 +292,50 @@ TEST(ThemeTest, OnlyAnActiveTrueSidebarButtonGetsTheActiveColours) {
         SCOPED_TRACE(c.active.toString().toStdString());
         EXPECT_EQ(painted_background(QString::fromLatin1(c.sheet), c.active).name(),
                   c.expected.name());
+    }
+}
+
+// Each sidebar icon, laid on the painted colour of an active and of a plain button of either
+// theme, keeps enough pixels that stand out from it to be made out: by 3:1 on the dark and the
+// blue buttons, where dark glyphs vanished; on the white one the glyphs keep their own colours,
+// which stand out by hue as much as by lightness.
+TEST(ThemeTest, EverySidebarIconReadsOnEveryButton) {
+    const auto stands_out = [](const QColor& pixel, const QColor& background) {
+        if (background != QColor(Qt::white))
+            return contrast(pixel, background) >= 3.0;
+        const int red = pixel.red() - background.red();
+        const int green = pixel.green() - background.green();
+        const int blue = pixel.blue() - background.blue();
+        return red * red + green * green + blue * blue >= 100 * 100;
+    };
+    NavigationSidebar sidebar(nullptr);
+    std::vector<NavigationButton> buttons;
+    for (const NavigationEntry& entry : window_pages().navigation)
+        buttons.push_back({entry.key.toString(), entry.icon, entry.key.toString(), {}});
+    sidebar.set_sections({{QStringLiteral("Section"), buttons}}, {});
+    for (const char* sheet : {DARK_STYLESHEET, LIGHT_STYLESHEET}) {
+        for (const bool active : {true, false}) {
+            const QColor background = painted_background(QString::fromLatin1(sheet), active);
+            for (const NavigationEntry& entry : window_pages().navigation) {
+                SCOPED_TRACE(entry.key.toString().toStdString() + " on " +
+                             background.name().toStdString());
+                const QImage icon =
+                    sidebar.button(entry.key.toString())
+                        ->icon()
+                        .pixmap(QSize(NAVIGATION_ICON_SIZE, NAVIGATION_ICON_SIZE), 2.0)
+                        .toImage();
+                ASSERT_FALSE(icon.isNull());
+                QImage laid(icon.size(), QImage::Format_RGB32);
+                laid.fill(background);
+                QPainter(&laid).drawImage(QPoint(0, 0), icon);
+                int standing_out = 0;
+                for (int y = 0; y < laid.height(); ++y)
+                    for (int x = 0; x < laid.width(); ++x)
+                        standing_out += stands_out(laid.pixelColor(x, y), background);
+                // Pixels at twice the size; the bare dark glyphs had none on the blue button.
+                EXPECT_GE(standing_out, 20);
+            }
+        }
     }
 }
 

@@ -91,7 +91,7 @@ bool save(const Drawing& drawing, QSize size, const QString& folder, const QStri
     return true;
 }
 
-struct ArrowColours {
+struct StateColours {
     const char* theme;
     QColor normal;
     QColor disabled;
@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
     const QSize sideways(ARROW_HEIGHT, ARROW_WIDTH);
     bool ok = true;
     // Arrows take their control's text colour; disabled ones are muted like disabled text.
-    for (const ArrowColours& c : {ArrowColours{"dark", QColor("#f3f2f1"), QColor("#7d7d7d")},
-                                  ArrowColours{"light", QColor("#102033"), QColor("#9eb0c2")}}) {
+    for (const StateColours& c : {StateColours{"dark", QColor("#f3f2f1"), QColor("#7d7d7d")},
+                                  StateColours{"light", QColor("#102033"), QColor("#9eb0c2")}}) {
         const QString theme = QLatin1String(c.theme);
         for (const auto& [state, colour] :
              {std::pair{QString(), c.normal}, std::pair{QStringLiteral("-disabled"), c.disabled}}) {
@@ -126,15 +126,27 @@ int main(int argc, char** argv) {
                  ok;
         }
     }
-    // Only the dark sheet draws scroll bars and check indicators of its own.
+    // Only the dark sheet draws scroll bars of its own.
     ok = save(chevron(Direction::Left, QColor("#f3f2f1")), sideways, folder,
               QStringLiteral("arrow-left-dark")) &&
          ok;
     ok = save(chevron(Direction::Right, QColor("#f3f2f1")), sideways, folder,
               QStringLiteral("arrow-right-dark")) &&
          ok;
+    // Ticks stand in white on the button colour; disabled ones in the muted text of disabled
+    // playback buttons, on the muted box.
     const QSize mark(MARK_SIZE, MARK_SIZE);
-    ok = save(tick(QColor("#ffffff")), mark, folder, QStringLiteral("check-tick-dark")) && ok;
-    ok = save(dash(QColor("#ffffff")), mark, folder, QStringLiteral("check-partial-dark")) && ok;
+    for (const StateColours& c : {StateColours{"dark", QColor("#ffffff"), QColor("#9fb4c8")},
+                                  StateColours{"light", QColor("#ffffff"), QColor("#50657a")}}) {
+        const QString theme = QLatin1String(c.theme);
+        for (const auto& [state, colour] :
+             {std::pair{QString(), c.normal}, std::pair{QStringLiteral("-disabled"), c.disabled}}) {
+            ok = save(tick(colour), mark, folder, QStringLiteral("check-tick-") + theme + state) &&
+                 ok;
+            ok = save(dash(colour), mark, folder,
+                      QStringLiteral("check-partial-") + theme + state) &&
+                 ok;
+        }
+    }
     return ok ? 0 : 1;
 }

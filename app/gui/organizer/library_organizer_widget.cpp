@@ -164,6 +164,16 @@ QString LibraryOrganizerWidget::status_text() const {
     return status_message_;
 }
 
+QString LibraryOrganizerWidget::stop_busy_work_question() const {
+    return busy_ && analysis_->can_stop()
+               ? t(QStringLiteral("app.close_stop.library_organizer_analysis"))
+               : QString();
+}
+
+void LibraryOrganizerWidget::stop_busy_work() {
+    analysis_->stop();
+}
+
 void LibraryOrganizerWidget::set_busy(bool busy) {
     busy_ = busy;
     for (QToolButton* button : buttons_)

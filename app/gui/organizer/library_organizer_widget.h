@@ -50,6 +50,9 @@ public:
     void update_settings(const Json& settings) override;
     void retranslate_ui() override;
     bool is_busy() const override { return busy_; }
+    // A running analysis (with the indexing before it) can be stopped for closing.
+    QString stop_busy_work_question() const override;
+    void stop_busy_work() override;
 
     DatabaseManager& database() { return database_; }
     AfterCopyHook after_copy_hook() const {

@@ -101,8 +101,9 @@ void OrganizerAnalysisRun::run_musicbrainz_preview() {
     request.max_scan_rows = std::max(30 * batch_size, 1500);
     request.force_refresh = false;
     request.source_root = source_text;
+    analysis_root_ = source_text;
     try {
-        organizer_engines::start_analysis_worker(
+        running_worker_stop_ = organizer_engines::start_analysis_worker(
             this, page_.database(), request,
             {[this](const QVariantMap& progress) { update_musicbrainz_progress(progress); },
              [this](const std::vector<QVariantMap>& rows) {
@@ -172,7 +173,12 @@ void OrganizerAnalysisRun::start_source_ingest_for_musicbrainz(const QString& so
     connect(
         worker, &SourceIngestWorker::failed, this,
         guard("ingest failed", [this](const QString& text) { handle_source_ingest_failed(text); }));
+    running_worker_stop_ = worker->stop_source();
     start_worker_thread(this, worker, [this] { ingest_running_ = false; });
+}
+
+void OrganizerAnalysisRun::stop() {
+    running_worker_stop_.request_stop();
 }
 
 void OrganizerAnalysisRun::update_source_ingest_progress(const QVariantMap& progress) {
@@ -305,8 +311,7 @@ void OrganizerAnalysisRun::handle_musicbrainz_preview_finished(const std::vector
             drop_pending_progress();
             if (candidate_pool_count_ == 0)
                 page_.set_status(
-                    t(QStringLiteral("library_organizer.status.musicbrainz_no_source_candidates"),
-                      {{"target", max_files}, {"elapsed", elapsed}}));
+                    t(no_candidates_status_key(), {{"target", max_files}, {"elapsed", elapsed}}));
             else
                 page_.set_status(
                     t(QStringLiteral("library_organizer.status.musicbrainz_no_eligible"),
@@ -349,6 +354,13 @@ void OrganizerAnalysisRun::handle_musicbrainz_preview_finished(const std::vector
                            {{"message", error_text(error)}}));
     }
     page_.set_busy(false);
+}
+
+QString OrganizerAnalysisRun::no_candidates_status_key() const {
+    // Files indexed but none left: every one has been dealt with by an earlier analysis.
+    return ScanIngestService(page_.database()).has_indexed_files_for_directory(analysis_root_)
+               ? QStringLiteral("library_organizer.status.musicbrainz_all_analysed")
+               : QStringLiteral("library_organizer.status.musicbrainz_no_source_candidates");
 }
 
 void OrganizerAnalysisRun::handle_musicbrainz_preview_failed(const QString& text) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 class QTimer;
@@ -33,6 +34,11 @@ public:
     const QSet<QString>& source_index_refreshed_roots() const { return refreshed_roots_; }
     bool ingest_running() const { return ingest_running_; }
     bool analysis_running() const { return analysis_running_; }
+    // The ingest or the analysis of a run is under way.
+    bool can_stop() const { return ingest_running_ || analysis_running_; }
+    // Asks the running worker to stop: the run ends at its next step or wait, the ingest rolls
+    // back, and the analysis stores no rows of its unfinished batch.
+    void stop();
     // Keeps the latest progress map for the next repaint; "started" is painted at once.
     void update_musicbrainz_progress(const QVariantMap& progress);
     // The repaint timer's timeout: paints the latest map, if any, once.
@@ -57,6 +63,8 @@ private:
     void start_musicbrainz_progress(int target_count);
     void handle_musicbrainz_preview_finished(const std::vector<QVariantMap>& rows, int max_files);
     void handle_musicbrainz_preview_failed(const QString& text);
+    // The status key of a run that found no candidate in its source folder.
+    QString no_candidates_status_key() const;
     void clear_musicbrainz_worker_references();
     QString get_musicbrainz_elapsed_text() const;
     // Shows stored rows in the analysis view; the first row selected.
@@ -68,9 +76,12 @@ private:
     bool analysis_running_ = false;
     int target_count_ = 0;
     int candidate_pool_count_ = 0;
+    QString analysis_root_; // the source folder of the running analysis
     QElapsedTimer started_;
     std::optional<QVariantMap> pending_progress_;
     QTimer* repaint_timer_;
+    // The stop of the worker that runs now (a source that never stops when none runs).
+    std::stop_source running_worker_stop_{std::nostopstate};
 };
 
 } // namespace vq

@@ -107,8 +107,9 @@ std::vector<AnalysisPreviewRow> analysis_rows(const std::vector<QVariantMap>& ma
 
 } // namespace
 
-void start_analysis_worker(QObject* owner, DatabaseManager& database,
-                           const AnalysisRunRequest& request, AnalysisRunHandlers handlers) {
+std::stop_source start_analysis_worker(QObject* owner, DatabaseManager& database,
+                                       const AnalysisRunRequest& request,
+                                       AnalysisRunHandlers handlers) {
     auto* worker = new LibraryOrganizerMusicBrainzWorker(
         database, request.max_candidates, request.max_scan_rows, request.force_refresh,
         request.source_root);
@@ -125,7 +126,9 @@ void start_analysis_worker(QObject* owner, DatabaseManager& database,
         }));
     QObject::connect(worker, &LibraryOrganizerMusicBrainzWorker::failed, owner,
                      guard("analysis failure", handlers.failed));
+    std::stop_source stop = worker->stop_source();
     start_worker_thread(owner, worker, handlers.thread_finished);
+    return stop;
 }
 
 AnalysisBatchSummary save_analysis_preview_rows(DatabaseManager& database,

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace vq {
@@ -44,9 +45,10 @@ struct AnalysisRunHandlers {
     std::function<void()> thread_finished;
 };
 
-// Starts the analysis worker on a thread owned by `owner`.
-void start_analysis_worker(QObject* owner, DatabaseManager& database,
-                           const AnalysisRunRequest& request, AnalysisRunHandlers handlers);
+// Starts the analysis worker on a thread owned by `owner`; the worker's stop source ends it.
+std::stop_source start_analysis_worker(QObject* owner, DatabaseManager& database,
+                                       const AnalysisRunRequest& request,
+                                       AnalysisRunHandlers handlers);
 
 AnalysisBatchSummary save_analysis_preview_rows(DatabaseManager& database,
                                                 const std::vector<QVariantMap>& rows);

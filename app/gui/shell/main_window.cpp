@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
@@ -260,6 +261,17 @@ void MainWindow::select_startup_page() {
     select_page_by_key(is_page_key(key) ? key : default_page_key_);
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (focus_placed_)
+        return;
+    focus_placed_ = true;
+    // Left to Qt, the focus would go to the first widget in the chain, which may show no sign of
+    // it (a page's scroll area); the button of the open page is always in sight.
+    if (QPushButton* button = navigation_->button(current_page_key_))
+        button->setFocus(Qt::OtherFocusReason);
+}
+
 void MainWindow::select_page_by_key(const QString& page_key) {
     PageWidget* target = page(page_key);
     if (!target)
@@ -380,16 +392,30 @@ void MainWindow::apply_stylesheet() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    const QString title = t(QStringLiteral("app.close_blocked.title"));
+    // Work that cannot be stopped refuses the close before any question is asked.
+    std::vector<PageWidget*> to_stop;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const char* blocked_text_key = entries_[i].close_blocked_text_key;
         PageWidget* page = all_pages_[i];
         if (!blocked_text_key || !page->offers(PageWidget::Offer::Busy) || !page->is_busy())
             continue;
-        dialog_provider().show_warning(this, t(QStringLiteral("app.close_blocked.title")),
-                                       t(QLatin1String(blocked_text_key)));
+        if (!page->stop_busy_work_question().isEmpty()) {
+            to_stop.push_back(page);
+            continue;
+        }
+        dialog_provider().show_warning(this, title, t(QLatin1String(blocked_text_key)));
         event->ignore();
         return;
     }
+    for (PageWidget* page : to_stop) {
+        if (!dialog_provider().ask_yes_no(this, title, page->stop_busy_work_question())) {
+            event->ignore();
+            return;
+        }
+    }
+    for (PageWidget* page : to_stop)
+        page->stop_busy_work();
     // A failing stop must not keep the window open.
     guarded("stop the player at close", [] { midi_player().stop(); });
     // A running ingest is interrupted, rolled back and waited for before the process ends.

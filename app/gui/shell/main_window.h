@@ -60,6 +60,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The first show puts the focus on the open page's sidebar button.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void size_and_place();
@@ -88,6 +90,7 @@ private:
     std::vector<PageWidget*> all_pages_;
     // Counts navigations, so that a deferred load scheduled by an earlier one stands down.
     quint64 navigation_serial_ = 0;
+    bool focus_placed_ = false;
 };
 
 } // namespace vq

@@ -5,7 +5,11 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -106,12 +110,53 @@ ButtonNeed width_needed_in_either_state(QPushButton* button) {
     return need;
 }
 
+// A sidebar button's icon: the glyph of `code_point` in its own colours within a light rim.
+QIcon navigation_icon(char32_t code_point) {
+    constexpr qreal RATIO = 2.0;
+    const QSizeF size(NAVIGATION_ICON_SIZE, NAVIGATION_ICON_SIZE);
+    const auto blank = [&] {
+        QImage image((size * RATIO).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(RATIO);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    QImage glyph = blank();
+    {
+        QPainter painter(&glyph);
+        QFont font = painter.font();
+        font.setPixelSize(NAVIGATION_ICON_SIZE - 4);
+        painter.setFont(font);
+        // Glyphs without colours of their own (U+26A0, U+2699) take the dark text colour.
+        painter.setPen(QColor(0x10, 0x20, 0x33));
+        painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter,
+                         QString::fromUcs4(&code_point, 1));
+    }
+    // Dark glyphs (U+1F3BC, U+1F3A7) vanish on the dark and the blue buttons; a light rim around
+    // every glyph keeps each one readable on every button, and is unseen on the light ones.
+    QImage rim = glyph;
+    {
+        QPainter painter(&rim);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRectF(QPointF(0, 0), size), QColor(255, 255, 255, 235));
+    }
+    QImage icon = blank();
+    {
+        QPainter painter(&icon);
+        for (const QPointF offset :
+             {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(-1, 0), QPointF(1, 0),
+              QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)})
+            painter.drawImage(offset, rim);
+        painter.drawImage(QPointF(0, 0), glyph);
+    }
+    return QIcon(QPixmap::fromImage(icon));
+}
+
 } // namespace
 
-QString navigation_button_text(char32_t icon, const QString& label) {
+QString navigation_button_text(const QString& label) {
     QString escaped = label;
     escaped.replace(u'&', QStringLiteral("&&"));
-    return QString::fromUcs4(&icon, 1) + QStringLiteral("  ") + escaped;
+    return QStringLiteral(" ") + escaped;
 }
 
 NavigationSidebar::NavigationSidebar(std::function<void(const QString&)> on_page_selected,
@@ -212,7 +257,7 @@ void NavigationSidebar::fit_buttons() {
     for (auto it = buttons_by_key_.cbegin(); it != buttons_by_key_.cend(); ++it) {
         QPushButton* button = it.value();
         const NavigationButton& spec = specs_by_key_[it.key()];
-        const QString text = navigation_button_text(spec.icon, spec.label);
+        const QString text = navigation_button_text(spec.label);
         button->setText(text);
         button->setToolTip(spec.tooltip);
         const ButtonNeed need = width_needed_in_either_state(button);
@@ -231,7 +276,9 @@ void NavigationSidebar::fit_buttons() {
 }
 
 void NavigationSidebar::add_button(const NavigationButton& spec, bool special) {
-    auto* button = new QPushButton(navigation_button_text(spec.icon, spec.label));
+    auto* button = new QPushButton(navigation_button_text(spec.label));
+    button->setIcon(navigation_icon(spec.icon));
+    button->setIconSize(QSize(NAVIGATION_ICON_SIZE, NAVIGATION_ICON_SIZE));
     button->setObjectName(QStringLiteral("SidebarButton"));
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(spec.tooltip);

@@ -73,8 +73,11 @@ private:
     QHash<QString, NavigationButton> specs_by_key_;
 };
 
-// The text of a sidebar button: the icon, two blanks and the label with every "&" doubled, so no
-// character becomes a keyboard mnemonic.
-QString navigation_button_text(char32_t icon, const QString& label);
+// The text of a sidebar button, after its icon: a blank and the label with every "&" doubled, so
+// no character becomes a keyboard mnemonic.
+QString navigation_button_text(const QString& label);
+
+// The side of a sidebar button's icon: the glyph in its own colours within a light rim.
+inline constexpr int NAVIGATION_ICON_SIZE = 18;
 
 } // namespace vq

@@ -25,7 +25,7 @@ public:
         RowsLoadedOnce = 0x2, // the rows_loaded_once flag; without it a page counts as loaded
         Refresh = 0x4,        // refresh(): the dashboard
         RefreshPlaybackQueueStatus = 0x8, // refresh_playback_queue_status(): Organized Library
-        Busy = 0x10,                      // is_busy(): closing is refused while it is true
+        Busy = 0x10, // is_busy(): closing is refused while it is true, unless the work is stopped
     };
     Q_DECLARE_FLAGS(Offers, Offer)
 
@@ -57,6 +57,11 @@ public:
     virtual void refresh() {}
     virtual void refresh_playback_queue_status() {}
     virtual bool is_busy() const { return false; }
+    // The question that offers to stop the busy work so that the window can close; empty when
+    // the work cannot be stopped and closing is refused.
+    virtual QString stop_busy_work_question() const { return {}; }
+    // Ends the busy work at once: what a finished step stored stays, nothing half is stored.
+    virtual void stop_busy_work() {}
     // The file detail page: an indexed file, or a file on disk of the Organized Library.
     virtual void load_file_by_path(const QString& path) { Q_UNUSED(path); }
     virtual void load_physical_file_by_path(const QString& path) { Q_UNUSED(path); }

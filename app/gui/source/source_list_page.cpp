@@ -198,8 +198,33 @@ void SourceListPage::play_selected() {
     show_message(midi_player().play(path).message);
 }
 
+void SourceListPage::order_tabs_as_drawn() {
+    // The pages add their own controls after the table exists, which would put them last.
+    QList<QWidget*> drawn;
+    // A group of controls (the playback buttons) takes part through its own controls.
+    const auto add_focusable = [&drawn](QWidget* widget) {
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            drawn.append(widget);
+            return;
+        }
+        for (QWidget* inner = widget->nextInFocusChain(); widget->isAncestorOf(inner);
+             inner = inner->nextInFocusChain())
+            if (inner->focusPolicy() & Qt::TabFocus)
+                drawn.append(inner);
+    };
+    for (QHBoxLayout* row : {controls_row_, action_row_})
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* widget = row->itemAt(i)->widget())
+                add_focusable(widget);
+    add_focusable(select_all_);
+    add_focusable(table_);
+    for (qsizetype i = 1; i < drawn.size(); ++i)
+        setTabOrder(drawn[i - 1], drawn[i]);
+}
+
 void SourceListPage::showEvent(QShowEvent* event) {
     PageWidget::showEvent(event);
+    guarded("order the tab chain", [this] { order_tabs_as_drawn(); });
     guarded("refresh list status", [this] {
         if (rows_loaded_once() && model_->row_count() > 0 && !is_loading()) {
             refresh_queue_count();

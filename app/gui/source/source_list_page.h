@@ -86,6 +86,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Tab visits the page's controls, the action row, the select-all box and the table in the
+    // order they are drawn.
+    void order_tabs_as_drawn();
     void show_rows(const SqlRows& rows);
     void show_message(const QString& message);
     void refresh_queue_count();

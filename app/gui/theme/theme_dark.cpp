@@ -226,24 +226,6 @@ QSpinBox::up-button:hover, QSpinBox::down-button:hover {
     .check_box = R"(QCheckBox {
     background: transparent;
 }
-QCheckBox::indicator, QTableView::indicator {
-    width: 14px;
-    height: 14px;
-    border: 1px solid $accent_text;
-    border-radius: 3px;
-    background-color: $panel;
-}
-QCheckBox::indicator:hover, QTableView::indicator:hover {
-    border-color: $highlight;
-}
-QCheckBox::indicator:checked, QTableView::indicator:checked {
-    background-color: $button;
-    image: url(:/theme_images/check-tick-$images.png);
-}
-QCheckBox::indicator:indeterminate, QTableView::indicator:indeterminate {
-    background-color: $button_hover;
-    image: url(:/theme_images/check-partial-$images.png);
-}
 
 )",
     .tables = R"(QTableView {

@@ -80,8 +80,7 @@ constexpr ThemePalette LIGHT_PALETTE{
     .hero_subtitle = "#4f6175",
 };
 
-// Lighter than the dark sheet on purpose: scroll bars, check indicators and pressed states keep
-// Qt's own look.
+// Lighter than the dark sheet on purpose: scroll bars and pressed states keep Qt's own look.
 constexpr ThemeOwnRules LIGHT_OWN_RULES{
     .base = "",
     .tabs = R"(QTabBar::tab:selected {

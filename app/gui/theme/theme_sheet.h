@@ -177,6 +177,39 @@ QCheckBox:focus, QRadioButton:focus {
     outline: 2px solid $focus_ring;
 }
 $own_check_box
+/* Both themes draw the tick boxes: Qt's own light box has a border too faint to find (1.7:1),
+   and a disabled box must not look like a ticked one. Disabled boxes take the muted colours of
+   disabled sidebar buttons. */
+QCheckBox::indicator, QTableView::indicator {
+    width: 14px;
+    height: 14px;
+    border: 1px solid $accent_text;
+    border-radius: 3px;
+    background-color: $panel;
+}
+QCheckBox::indicator:hover, QTableView::indicator:hover {
+    border-color: $highlight;
+}
+QCheckBox::indicator:checked, QTableView::indicator:checked {
+    border-color: $button;
+    background-color: $button;
+    image: url(:/theme_images/check-tick-$images.png);
+}
+QCheckBox::indicator:indeterminate, QTableView::indicator:indeterminate {
+    border-color: $button_hover;
+    background-color: $button_hover;
+    image: url(:/theme_images/check-partial-$images.png);
+}
+QCheckBox::indicator:disabled, QTableView::indicator:disabled {
+    border-color: $sidebar_disabled_border;
+    background-color: $sidebar_disabled;
+}
+QCheckBox::indicator:checked:disabled, QTableView::indicator:checked:disabled {
+    image: url(:/theme_images/check-tick-$images-disabled.png);
+}
+QCheckBox::indicator:indeterminate:disabled, QTableView::indicator:indeterminate:disabled {
+    image: url(:/theme_images/check-partial-$images-disabled.png);
+}
 QTableView {
     background-color: $list;
     alternate-background-color: $alternate_row;

@@ -1,9 +1,11 @@
 #include "app/gui/widgets/result_table_view.h"
 
 #include "app/core/guard.h"
+#include "app/gui/widgets/row_table_model.h"
 #include "app/shell/table_layout_store.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <algorithm>
 
 namespace vq {
@@ -53,6 +55,9 @@ void ResultTableView::configure_read_only_table(const QString& table_key,
     setWordWrap(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab leaves the table for the next control, as everywhere else on the page; the arrow keys
+    // move between cells.
+    setTabKeyNavigation(false);
     // Rows keep the header's one default height (never sized to their contents), so the view
     // never measures rows, however many there are.
 
@@ -124,6 +129,32 @@ void ResultTableView::showEvent(QShowEvent* event) {
         for (int column = 0; column < horizontalHeader()->count(); ++column)
             widen_column_to_title(column);
     }
+}
+
+void ResultTableView::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) &&
+        toggle_current_row_tick()) {
+        event->accept();
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        current_row() >= 0) {
+        event->accept();
+        const int row = current_row();
+        guarded("table return key", [this, row] { emit cell_double_clicked(row, -1); });
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool ResultTableView::toggle_current_row_tick() {
+    auto* ticks = qobject_cast<RowTableModel*>(model());
+    const int row = current_row();
+    if (!ticks || !ticks->has_tick_box(row))
+        return false;
+    ticks->set_ticked(row, !ticks->is_ticked(row));
+    return true;
 }
 
 int ResultTableView::current_row() const {

@@ -36,14 +36,21 @@ public:
 
 signals:
     void cell_clicked(int row, int column);
+    // Also sent by Return or Enter on the current row, with column -1: the row as a whole, which
+    // opens it as a double click on one of its plain cells does.
     void cell_double_clicked(int row, int column);
     void current_cell_changed(int current_row, int current_column, int previous_row,
                               int previous_column);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Space ticks or unticks the current row's box, wherever the current cell is; Return and
+    // Enter open the current row.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // True when the current row had a tick box to toggle.
+    bool toggle_current_row_tick();
     void remember_column_titles();
     QString column_title(int column) const;
     // Widens the column when it is narrower than its title.

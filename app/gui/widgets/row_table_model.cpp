@@ -29,7 +29,7 @@ QString cell_text(const QVariant& value) {
     if (value.isNull())
         return {};
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return format_float(value.toDouble());
+        return format_float_for_display(value.toDouble());
     return value.toString();
 }
 

@@ -30,8 +30,8 @@ struct TableColumn {
     static TableColumn field(const QString& title, const QString& name);
 };
 
-// The text of a stored value in a cell: empty for null, the shortest round-trip digits for
-// floating point numbers, Qt's text form otherwise.
+// The text of a stored value in a cell: empty for null, format_float_for_display for floating
+// point numbers, Qt's text form otherwise.
 QString cell_text(const QVariant& value);
 
 // Colours (and a struck-out font) that every cell of a row takes; an invalid colour keeps the
