@@ -1,5 +1,6 @@
 #include "app/gui/library/organized_library_widget.h"
 
+#include "app/core/background_task.h"
 #include "app/core/guard.h"
 #include "app/core/number_text.h"
 #include "app/core/path_text.h"
@@ -70,6 +71,10 @@ OrganizedLibraryWidget::OrganizedLibraryWidget(const Json& settings,
 
 OrganizedLibraryWidget::~OrganizedLibraryWidget() {
     stop_scan();
+    if (add_thread_) {
+        add_thread_->quit();
+        add_thread_->wait();
+    }
 }
 
 void OrganizedLibraryWidget::build_layout() {
@@ -486,41 +491,85 @@ void OrganizedLibraryWidget::play_selected() {
 }
 
 void OrganizedLibraryWidget::add_checked_to_playback_queue() {
-    const std::vector<OrganizedLibraryFile> records = checked_records();
+    if (add_thread_)
+        return;
+    std::vector<OrganizedLibraryFile> records = checked_records();
     if (records.empty()) {
         status_banner_->set_status(t(u"organized_library.playback_queue.no_selection"_s));
         return;
     }
-    const PlaybackQueueAddSummary summary =
-        PlaybackQueueStore(database_).add_organized_files_to_playback_queue(records);
-    clear_checked_rows(false);
-    status_banner_->set_status(t(u"organized_library.playback_queue.add_selected_detailed"_s,
-                                 {{u"processed"_s, count_text(summary.processed_count)},
-                                  {u"added"_s, count_text(summary.added_count)},
-                                  {u"existing"_s, count_text(summary.already_existing_count)},
-                                  {u"failed"_s, count_text(summary.failed_count)},
-                                  {u"queue"_s, count_text(summary.active_queue_count)}}));
-    refresh_playback_queue_status();
-    emit queue_changed();
+    const QString busy_text = t(u"organized_library.playback_queue.adding"_s,
+                                {{u"count"_s, count_text(static_cast<qint64>(records.size()))}});
+    start_add(
+        busy_text,
+        [this, records = std::move(records)](const std::stop_token&) {
+            return QVariant::fromValue(
+                PlaybackQueueStore(database_).add_organized_files_to_playback_queue(records));
+        },
+        [this](const QVariant& result) {
+            const auto summary = result.value<PlaybackQueueAddSummary>();
+            status_banner_->set_status(
+                t(u"organized_library.playback_queue.add_selected_detailed"_s,
+                  {{u"processed"_s, count_text(summary.processed_count)},
+                   {u"added"_s, count_text(summary.added_count)},
+                   {u"existing"_s, count_text(summary.already_existing_count)},
+                   {u"failed"_s, count_text(summary.failed_count)},
+                   {u"queue"_s, count_text(summary.active_queue_count)}}));
+            refresh_playback_queue_status();
+            emit queue_changed();
+        });
 }
 
 void OrganizedLibraryWidget::add_checked_to_floppy_basket() {
-    if (!add_to_floppy_basket_)
+    if (!add_to_floppy_basket_ || add_thread_)
         return;
-    const std::vector<OrganizedLibraryFile> records = checked_records();
+    std::vector<OrganizedLibraryFile> records = checked_records();
     if (records.empty()) {
         status_banner_->set_status(t(u"organized_library.disk_image_basket.no_selection"_s));
         return;
     }
-    const FloppyBasketAddCounts counts = add_to_floppy_basket_(records);
-    clear_checked_rows(false);
-    status_banner_->set_status(t(u"organized_library.disk_image_basket.add_selected_detailed"_s,
-                                 {{u"processed"_s, count_text(counts.processed)},
-                                  {u"added"_s, count_text(counts.added)},
-                                  {u"existing"_s, count_text(counts.already_existing)},
-                                  {u"failed"_s, count_text(counts.failed)},
-                                  {u"basket"_s, count_text(counts.basket_count)}}));
-    emit basket_changed();
+    const QString busy_text = t(u"organized_library.disk_image_basket.adding"_s,
+                                {{u"count"_s, count_text(static_cast<qint64>(records.size()))}});
+    start_add(
+        busy_text,
+        [add = add_to_floppy_basket_, records = std::move(records)](const std::stop_token&) {
+            return QVariant::fromValue(add(records));
+        },
+        [this](const QVariant& result) {
+            const auto counts = result.value<FloppyBasketAddCounts>();
+            status_banner_->set_status(
+                t(u"organized_library.disk_image_basket.add_selected_detailed"_s,
+                  {{u"processed"_s, count_text(counts.processed)},
+                   {u"added"_s, count_text(counts.added)},
+                   {u"existing"_s, count_text(counts.already_existing)},
+                   {u"failed"_s, count_text(counts.failed)},
+                   {u"basket"_s, count_text(counts.basket_count)}}));
+            emit basket_changed();
+        });
+}
+
+void OrganizedLibraryWidget::start_add(const QString& busy_text, BackgroundTaskWorker::Task task,
+                                       std::function<void(const QVariant&)> on_added) {
+    set_adding(true);
+    status_banner_->set_status(busy_text);
+    add_thread_ = run_background_task(
+        this, "organized add", std::move(task),
+        [this, on_added = std::move(on_added)](const QVariant& result) {
+            clear_checked_rows(false);
+            on_added(result);
+        },
+        [this](const QString& error) {
+            status_banner_->set_status(t(u"organized_library.add_failed"_s, {{u"error"_s, error}}));
+        },
+        [this] {
+            add_thread_ = nullptr;
+            set_adding(false);
+        });
+}
+
+void OrganizedLibraryWidget::set_adding(bool adding) {
+    for (QPushButton* button : {add_queue_button_, add_basket_button_, clear_queue_button_})
+        button->setEnabled(!adding);
 }
 
 void OrganizedLibraryWidget::play_queue() {
