@@ -491,72 +491,61 @@ void OrganizedLibraryWidget::play_selected() {
 }
 
 void OrganizedLibraryWidget::add_checked_to_playback_queue() {
-    if (add_thread_)
-        return;
-    std::vector<OrganizedLibraryFile> records = checked_records();
-    if (records.empty()) {
-        status_banner_->set_status(t(u"organized_library.playback_queue.no_selection"_s));
-        return;
-    }
-    const QString busy_text = t(u"organized_library.playback_queue.adding"_s,
-                                {{u"count"_s, count_text(static_cast<qint64>(records.size()))}});
-    start_add(
-        busy_text,
-        [this, records = std::move(records)](const std::stop_token&) {
-            return QVariant::fromValue(
-                PlaybackQueueStore(database_).add_organized_files_to_playback_queue(records));
+    add_checked(
+        "organized_library.playback_queue", u"queue"_s,
+        [this](const std::vector<OrganizedLibraryFile>& records) {
+            const PlaybackQueueAddSummary added =
+                PlaybackQueueStore(database_).add_organized_files_to_playback_queue(records);
+            return AddCounts{added.processed_count, added.added_count, added.already_existing_count,
+                             added.failed_count, added.active_queue_count};
         },
-        [this](const QVariant& result) {
-            const auto summary = result.value<PlaybackQueueAddSummary>();
-            status_banner_->set_status(
-                t(u"organized_library.playback_queue.add_selected_detailed"_s,
-                  {{u"processed"_s, count_text(summary.processed_count)},
-                   {u"added"_s, count_text(summary.added_count)},
-                   {u"existing"_s, count_text(summary.already_existing_count)},
-                   {u"failed"_s, count_text(summary.failed_count)},
-                   {u"queue"_s, count_text(summary.active_queue_count)}}));
+        [this] {
             refresh_playback_queue_status();
             emit queue_changed();
         });
 }
 
 void OrganizedLibraryWidget::add_checked_to_floppy_basket() {
-    if (!add_to_floppy_basket_ || add_thread_)
+    if (!add_to_floppy_basket_)
         return;
-    std::vector<OrganizedLibraryFile> records = checked_records();
-    if (records.empty()) {
-        status_banner_->set_status(t(u"organized_library.disk_image_basket.no_selection"_s));
-        return;
-    }
-    const QString busy_text = t(u"organized_library.disk_image_basket.adding"_s,
-                                {{u"count"_s, count_text(static_cast<qint64>(records.size()))}});
-    start_add(
-        busy_text,
-        [add = add_to_floppy_basket_, records = std::move(records)](const std::stop_token&) {
-            return QVariant::fromValue(add(records));
+    add_checked(
+        "organized_library.disk_image_basket", u"basket"_s,
+        [add = add_to_floppy_basket_](const std::vector<OrganizedLibraryFile>& records) {
+            const FloppyBasketAddCounts added = add(records);
+            return AddCounts{added.processed, added.added, added.already_existing, added.failed,
+                             added.basket_count};
         },
-        [this](const QVariant& result) {
-            const auto counts = result.value<FloppyBasketAddCounts>();
-            status_banner_->set_status(
-                t(u"organized_library.disk_image_basket.add_selected_detailed"_s,
-                  {{u"processed"_s, count_text(counts.processed)},
-                   {u"added"_s, count_text(counts.added)},
-                   {u"existing"_s, count_text(counts.already_existing)},
-                   {u"failed"_s, count_text(counts.failed)},
-                   {u"basket"_s, count_text(counts.basket_count)}}));
-            emit basket_changed();
-        });
+        [this] { emit basket_changed(); });
 }
 
-void OrganizedLibraryWidget::start_add(const QString& busy_text, BackgroundTaskWorker::Task task,
-                                       std::function<void(const QVariant&)> on_added) {
+void OrganizedLibraryWidget::add_checked(const char* key_prefix, const QString& total_name,
+                                         AddRecords add, const std::function<void()>& after) {
+    if (add_thread_)
+        return;
+    const QString prefix = QString::fromLatin1(key_prefix);
+    std::vector<OrganizedLibraryFile> records = checked_records();
+    if (records.empty()) {
+        status_banner_->set_status(t(prefix + u".no_selection"_s));
+        return;
+    }
     set_adding(true);
-    status_banner_->set_status(busy_text);
+    status_banner_->set_status(
+        t(prefix + u".adding"_s, {{u"count"_s, count_text(static_cast<qint64>(records.size()))}}));
     add_thread_ = run_background_task(
-        this, "organized add", std::move(task),
-        [this, on_added = std::move(on_added)](const QVariant& result) {
+        this, "organized add",
+        [add = std::move(add), records = std::move(records)](const std::stop_token&) {
+            return QVariant::fromValue(add(records));
+        },
+        [this, prefix, total_name, after](const QVariant& result) {
+            const auto counts = result.value<AddCounts>();
             clear_checked_rows(false);
-            on_added(result);
+            status_banner_->set_status(t(prefix + u".add_selected_detailed"_s,
+                                         {{u"processed"_s, count_text(counts.processed)},
+                                          {u"added"_s, count_text(counts.added)},
+                                          {u"existing"_s, count_text(counts.existing)},
+                                          {u"failed"_s, count_text(counts.failed)},
+                                          {total_name, count_text(counts.total)}}));
+            after();
         },
         [this](const QString& error) {
             status_banner_->set_status(t(u"organized_library.add_failed"_s, {{u"error"_s, error}}));

@@ -115,8 +115,20 @@ private:
     void on_cell_double_clicked(int row, int column);
     void on_current_cell_changed(int row);
     void stop_scan();
-    void start_add(const QString& busy_text, BackgroundTaskWorker::Task task,
-                   std::function<void(const QVariant&)> on_added);
+    // The five counts of an add's status line.
+    struct AddCounts {
+        qint64 processed = 0;
+        qint64 added = 0;
+        qint64 existing = 0;
+        qint64 failed = 0;
+        qint64 total = 0;
+    };
+    using AddRecords = std::function<AddCounts(const std::vector<OrganizedLibraryFile>&)>;
+    // Adds the ticked files with `add` on a worker thread; the texts are those under
+    // `key_prefix` (".no_selection", ".adding", ".add_selected_detailed" with the total as
+    // `total_name`), and `after` runs once the counts are shown.
+    void add_checked(const char* key_prefix, const QString& total_name, AddRecords add,
+                     const std::function<void()>& after);
     void set_adding(bool adding);
 
     DatabaseManager& database_;
