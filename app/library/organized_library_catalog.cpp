@@ -160,6 +160,9 @@ OrganizedLibraryCatalog::scan_organized_library(const QString& organized_root,
                          *supported_organized_extension(name), status, is_liked));
                  });
     sort_by_keys(records, std::move(sort_keys));
+    // A folder that lost most of its files since the last scan leaves no idle room in the list.
+    if (records.capacity() > 2 * records.size())
+        records.shrink_to_fit();
 
     try {
         OrganizedLibraryFileIndex(database_).index_organized_library_files(root, records);
