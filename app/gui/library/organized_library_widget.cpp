@@ -213,8 +213,9 @@ void OrganizedLibraryWidget::start_scan(const QString& root,
     scan_stop_ = worker->stop_source();
     connect(worker, &OrganizedLibraryScanWorker::finished_successfully, this,
             guard("organized scan finished",
-                  [this, remembered_path](const std::vector<OrganizedLibraryFile>& records) {
-                      finish_scan(records, remembered_path);
+                  [this, remembered_path](
+                      const std::shared_ptr<std::vector<OrganizedLibraryFile>>& records) {
+                      finish_scan(std::move(*records), remembered_path);
                   }));
     connect(worker, &OrganizedLibraryScanWorker::failed, this,
             guard("organized scan failed",
