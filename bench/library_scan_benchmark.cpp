@@ -63,16 +63,17 @@ int main(int argc, char** argv) {
     const double first = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const QString first_peak = peak_memory();
     const size_t file_count = records.size();
-    records = {};
+    std::vector<vq::OrganizedLibraryFile>().swap(records); // its buffer too
     timer.restart();
     catalog.scan_organized_library(root);
     const double again = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const QString rescan_peak = peak_memory();
     const auto summary =
         vq::OrganizedLibraryFileIndex(database).get_organized_library_index_summary(root);
 
     std::printf("index: %s\n", summary.display.toUtf8().constData());
     std::printf("rescan: %.3f s, peak memory after it: %s\n", again,
-                peak_memory().toUtf8().constData());
+                rescan_peak.toUtf8().constData());
     std::printf("peak memory: %s\n", first_peak.toUtf8().constData());
     std::printf("library scan: %zu files, %.3f s\n", file_count, first);
     return 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Organized Library scan of N files in N/10 artist folders against its anchor: `find | sort`
 # over the same tree plus the same index upserts fed to the sqlite3 program in one transaction.
-# usage: bench/library_scan_comparison.sh BUILD_DIR [N]
+# usage: [ROUNDS=5] bench/library_scan_comparison.sh BUILD_DIR [N]
 set -euo pipefail
 build="$1"; count="${2:-50000}"
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
@@ -48,15 +48,29 @@ CREATE INDEX ix_root_artist ON organized_library_file_index (root_path, artist_f
 CREATE INDEX ix_relative_path ON organized_library_file_index (relative_path);
 CREATE INDEX ix_status ON organized_library_file_index (status);
 SQL
-sqlite3 "$work/anchor.db" < "$work/schema.sql"
 # Warm the page cache for both.
 find "$library" -type f > /dev/null
-start=$(date +%s.%N)
-find "$library" -type f | sort > /dev/null
-sqlite3 "$work/anchor.db" < "$work/upserts.sql" > /dev/null
-anchor=$(echo "$(date +%s.%N) - $start" | bc)
-out=$("$build/bench/library_scan_benchmark" "$library" "$work/data")
-echo "$out"
-scan=$(echo "$out" | tail -1 | sed -E 's/.*, ([0-9.]+) s/\1/')
-echo "find | sort + sqlite3 upserts: $count files, $anchor s"
-echo "ratio scan/anchor: $(echo "scale=3; $scan / $anchor" | bc)"
+# The two in turn, each on a new database, ROUNDS times; the ratio is taken pair by pair.
+rounds="${ROUNDS:-5}"
+: > "$work/figures"
+for round in $(seq "$rounds"); do
+  rm -f "$work/anchor.db"*; rm -rf "$work/data"
+  sqlite3 "$work/anchor.db" < "$work/schema.sql"
+  start=$(date +%s.%N)
+  find "$library" -type f | sort > /dev/null
+  sqlite3 "$work/anchor.db" < "$work/upserts.sql" > /dev/null
+  anchor=$(echo "$(date +%s.%N) - $start" | bc)
+  out=$("$build/bench/library_scan_benchmark" "$library" "$work/data")
+  echo "$out"
+  scan=$(echo "$out" | tail -1 | sed -E 's/.*, ([0-9.]+) s/\1/')
+  first_kb=$(echo "$out" | sed -nE 's/^peak memory: ([0-9]+) kB/\1/p')
+  rescan_kb=$(echo "$out" | sed -nE 's/^rescan: .*peak memory after it: ([0-9]+) kB/\1/p')
+  echo "$scan $anchor $(echo "scale=3; $scan / $anchor" | bc) $first_kb $rescan_kb" >> "$work/figures"
+done
+# median (min, max) of column $1
+spread() { cut -d' ' -f"$1" "$work/figures" | sort -g | awk '{v[NR]=$1} END {printf "%s (min %s, max %s)", v[int((NR+1)/2)], v[1], v[NR]}'; }
+echo "$rounds rounds in turn, $count files:"
+echo "library scan: $(spread 1) s"
+echo "find | sort + sqlite3 upserts: $(spread 2) s"
+echo "ratio scan/anchor: $(spread 3)"
+echo "peak memory, first scan: $(spread 4) kB; after the rescan: $(spread 5) kB"

@@ -14,28 +14,24 @@ namespace vq {
 
 namespace {
 
-// Each count is its own sub-query so that every one of them is answered from an index.
+// One walk over `files` gives every count: a sub-query per count would walk it once for each
+// column without an index. With no rows the sums are null, as readers expect of absent counts.
 const QString ARCHIVE_COUNT_SQL = uR"sql(SELECT
-    (SELECT COUNT(*) FROM files) AS total_files,
-    (SELECT COUNT(*) FROM files WHERE enrichment_status = 'DONE') AS base_done,
-    (SELECT COUNT(*) FROM files WHERE enrichment_status = 'FAILED') AS base_failed,
-    (SELECT COUNT(*) FROM files WHERE deep_analysis_status = 'DONE') AS deep_done,
-    (SELECT COUNT(*) FROM files WHERE deep_analysis_status = 'FAILED') AS deep_failed,
-    (SELECT COUNT(*) FROM files WHERE deep_analysis_status IS NULL) AS deep_pending,
-    (SELECT COUNT(*) FROM files WHERE quality_score IS NOT NULL) AS quality_filled,
-    (SELECT COUNT(*) FROM files WHERE yamaha_detected = 1) AS yamaha_detected,
-    (SELECT COUNT(*) FROM files WHERE roland_detected = 1) AS roland_detected,
-    (SELECT COUNT(*) FROM files WHERE korg_detected = 1) AS korg_detected,
-    (SELECT COUNT(*) FROM files WHERE xg_detected = 1) AS xg_detected,
-    (SELECT COUNT(*) FROM files WHERE gs_detected = 1) AS gs_detected,
-    (SELECT COUNT(*) FROM files WHERE gm_detected = 1) AS gm_detected,
-    (SELECT COUNT(*) FROM review_queue_records WHERE status = 'ACTIVE') AS review_queue_active)sql"_s;
-
-const char* const FILE_COUNT_KEYS[] = {
-    "base_done",     "base_failed",    "deep_done",       "deep_failed",
-    "deep_pending",  "quality_filled", "yamaha_detected", "roland_detected",
-    "korg_detected", "xg_detected",    "gs_detected",     "gm_detected",
-};
+    COUNT(*) AS total_files,
+    SUM(CASE WHEN enrichment_status = 'DONE' THEN 1 ELSE 0 END) AS base_done,
+    SUM(CASE WHEN enrichment_status = 'FAILED' THEN 1 ELSE 0 END) AS base_failed,
+    SUM(CASE WHEN deep_analysis_status = 'DONE' THEN 1 ELSE 0 END) AS deep_done,
+    SUM(CASE WHEN deep_analysis_status = 'FAILED' THEN 1 ELSE 0 END) AS deep_failed,
+    SUM(CASE WHEN deep_analysis_status IS NULL THEN 1 ELSE 0 END) AS deep_pending,
+    SUM(CASE WHEN quality_score IS NOT NULL THEN 1 ELSE 0 END) AS quality_filled,
+    SUM(CASE WHEN yamaha_detected = 1 THEN 1 ELSE 0 END) AS yamaha_detected,
+    SUM(CASE WHEN roland_detected = 1 THEN 1 ELSE 0 END) AS roland_detected,
+    SUM(CASE WHEN korg_detected = 1 THEN 1 ELSE 0 END) AS korg_detected,
+    SUM(CASE WHEN xg_detected = 1 THEN 1 ELSE 0 END) AS xg_detected,
+    SUM(CASE WHEN gs_detected = 1 THEN 1 ELSE 0 END) AS gs_detected,
+    SUM(CASE WHEN gm_detected = 1 THEN 1 ELSE 0 END) AS gm_detected,
+    (SELECT COUNT(*) FROM review_queue_records WHERE status = 'ACTIVE') AS review_queue_active
+FROM files)sql"_s;
 
 Json settings_or_saved(const std::optional<Json>& settings) {
     return settings ? *settings : load_settings();
@@ -55,12 +51,7 @@ QVariantMap fetch_one_dict(DatabaseManager& database, const QString& sql, const 
 }
 
 QVariantMap get_archive_dashboard_summary(DatabaseManager& database) {
-    QVariantMap summary = fetch_one_dict(database, ARCHIVE_COUNT_SQL);
-    if (summary.value(u"total_files"_s).toLongLong() == 0) {
-        for (const char* key : FILE_COUNT_KEYS)
-            summary.insert(QString::fromLatin1(key), QVariant());
-    }
-    return summary;
+    return fetch_one_dict(database, ARCHIVE_COUNT_SQL);
 }
 
 QVariantMap get_startup_reconciliation_dashboard_summary(DatabaseManager& database,

@@ -18,7 +18,7 @@ class DatabaseManager;
 QVariantMap fetch_one_dict(DatabaseManager& database, const QString& sql,
                            const SqlParams& params = {});
 
-// The one query behind get_archive_dashboard_summary (its plan is checked to use indexes only).
+// The one query behind get_archive_dashboard_summary: a single walk over `files`.
 const QString& archive_dashboard_count_sql();
 
 // total_files, the analysis and device counts of `files` and review_queue_active. With no

@@ -131,6 +131,27 @@ void Session::before_statement(const QString& sql) {
     }
 }
 
+void Session::begin_savepoint() {
+    if (!began_) {
+        connection_.begin_immediate();
+        began_ = true;
+    }
+    connection_.execute(QStringLiteral("SAVEPOINT batch_item"));
+}
+
+void Session::end_savepoint(bool keep) noexcept {
+    try {
+        if (!keep && connection_.in_transaction())
+            connection_.execute(QStringLiteral("ROLLBACK TO batch_item"));
+        if (connection_.in_transaction())
+            connection_.execute(QStringLiteral("RELEASE batch_item"));
+    } catch (...) {
+        // The transaction is gone; in_transaction() tells the caller.
+    }
+    if (!connection_.in_transaction())
+        began_ = false;
+}
+
 SqlRows Session::execute(const QString& sql, const SqlParams& params) {
     before_statement(sql);
     return connection_.query(sql, params);

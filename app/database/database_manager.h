@@ -78,9 +78,17 @@ public:
     bool in_transaction() const { return began_; }
     Connection& connection() { return connection_; }
 
+    // Runs `block` inside a savepoint of this unit's transaction (begun here when it has not yet
+    // begun): when `block` throws, only its own writes are undone and the error is rethrown, so a
+    // batch can count one item as failed and go on. When SQLite ended the whole transaction
+    // (a full disk, an I/O error), in_transaction() is false afterwards.
+    template <class F> void savepoint(F&& block);
+
 private:
     friend class DatabaseManager;
     void before_statement(const QString& sql);
+    void begin_savepoint();
+    void end_savepoint(bool keep) noexcept;
     void finish(bool commit);
 
     Connection& connection_;
@@ -119,6 +127,17 @@ auto DatabaseManager::session_scope(F&& block) -> std::invoke_result_t<F, Sessio
         close_session();
         throw;
     }
+}
+
+template <class F> void Session::savepoint(F&& block) {
+    begin_savepoint();
+    try {
+        block();
+    } catch (...) {
+        end_savepoint(false);
+        throw;
+    }
+    end_savepoint(true);
 }
 
 template <class F>

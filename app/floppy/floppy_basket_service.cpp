@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -60,90 +61,54 @@ FloppyBasketAddResult add_failure(const QString& message) {
     return {false, message, std::nullopt, false};
 }
 
-} // namespace
-
-FloppyBasketAddResult
-FloppyBasketService::add_file_to_floppy_basket(const QString& file_path, const QString& source,
-                                               const std::optional<QString>& notes) {
+FloppyBasketAddResult add_indexed_file(Session& session, const QString& file_path,
+                                       const QString& source, const std::optional<QString>& notes) {
     const QString now = now_stamp();
-    return database_.session_scope([&](Session& session) {
-        const auto file = session.fetch_one(u"SELECT id, filename, file_path, file_size_bytes FROM "
-                                            u"files WHERE file_path = :path LIMIT 1"_s,
-                                            {{u"path"_s, file_path}});
-        if (!file)
-            return add_failure(u"File not found in database."_s);
-        const QString file_id = file->at(0).toString();
-        const QString filename = file->at(1).toString();
-        const QString indexed_path = file->at(2).toString();
-        const auto waiting =
-            session.fetch_one(u"SELECT id FROM floppy_basket_items WHERE "
-                              u"file_id = :file_id AND status = 'ACTIVE' LIMIT 1"_s,
-                              {{u"file_id"_s, file_id}});
-        if (waiting) {
-            const QString id = waiting->at(0).toString();
-            session.run(u"UPDATE floppy_basket_items SET source = :source, notes = :notes, "
-                        u"updated_at = :now WHERE id = :id"_s,
-                        {{u"source"_s, source},
-                         {u"notes"_s, nullable(notes)},
-                         {u"now"_s, now},
-                         {u"id"_s, id}});
-            return FloppyBasketAddResult{true, UPDATED_MESSAGE,
-                                         FloppyBasketRecord{id, file_id, filename, indexed_path},
-                                         true};
-        }
-        const QString id = new_uuid();
-        session.run(u"INSERT INTO floppy_basket_items (id, file_id, file_path, filename, "
-                    u"file_size_bytes, source, status, disk_number, disk_position, notes, "
-                    u"created_at, updated_at) VALUES (:id, :file_id, :path, :filename, :size, "
-                    u":source, 'ACTIVE', NULL, NULL, :notes, :now, :now)"_s,
-                    {{u"id"_s, id},
-                     {u"file_id"_s, file_id},
-                     {u"path"_s, indexed_path},
-                     {u"filename"_s, filename},
-                     {u"size"_s, file->at(3).toLongLong()},
-                     {u"source"_s, source},
-                     {u"notes"_s, nullable(notes)},
-                     {u"now"_s, now}});
-        return FloppyBasketAddResult{
-            true, ADDED_MESSAGE, FloppyBasketRecord{id, file_id, filename, indexed_path}, false};
-    });
-}
-
-FloppyBasketCountResult
-FloppyBasketService::add_review_queue_records_to_floppy_basket(const QStringList& record_ids) {
-    if (record_ids.isEmpty())
-        return {false, u"No review queue records selected."_s, 0};
-    QStringList paths;
-    QSet<QString> seen;
-    database_.session_scope([&](Session& session) {
-        for (const QString& id : record_ids) {
-            if (seen.contains(id))
-                continue;
-            seen.insert(id);
-            const auto row = session.fetch_one(u"SELECT file_path FROM review_queue_records "
-                                               u"WHERE id = :id AND status = 'ACTIVE'"_s,
-                                               {{u"id"_s, id}});
-            if (row)
-                paths.append(row->at(0).toString());
-        }
-    });
-    qint64 added = 0;
-    for (const QString& path : paths) {
-        if (add_file_to_floppy_basket(path, BASKET_SOURCE_REVIEW_QUEUE, std::nullopt).success)
-            ++added;
+    const auto file = session.fetch_one(u"SELECT id, filename, file_path, file_size_bytes FROM "
+                                        u"files WHERE file_path = :path LIMIT 1"_s,
+                                        {{u"path"_s, file_path}});
+    if (!file)
+        return add_failure(u"File not found in database."_s);
+    const QString file_id = file->at(0).toString();
+    const QString filename = file->at(1).toString();
+    const QString indexed_path = file->at(2).toString();
+    const auto waiting = session.fetch_one(u"SELECT id FROM floppy_basket_items WHERE "
+                                           u"file_id = :file_id AND status = 'ACTIVE' LIMIT 1"_s,
+                                           {{u"file_id"_s, file_id}});
+    if (waiting) {
+        const QString id = waiting->at(0).toString();
+        session.run(
+            u"UPDATE floppy_basket_items SET source = :source, notes = :notes, "
+            u"updated_at = :now WHERE id = :id"_s,
+            {{u"source"_s, source}, {u"notes"_s, nullable(notes)}, {u"now"_s, now}, {u"id"_s, id}});
+        return FloppyBasketAddResult{true, UPDATED_MESSAGE,
+                                     FloppyBasketRecord{id, file_id, filename, indexed_path}, true};
     }
-    return {true, u"Selected review queue files added to the floppy basket."_s, added};
+    const QString id = new_uuid();
+    session.run(u"INSERT INTO floppy_basket_items (id, file_id, file_path, filename, "
+                u"file_size_bytes, source, status, disk_number, disk_position, notes, "
+                u"created_at, updated_at) VALUES (:id, :file_id, :path, :filename, :size, "
+                u":source, 'ACTIVE', NULL, NULL, :notes, :now, :now)"_s,
+                {{u"id"_s, id},
+                 {u"file_id"_s, file_id},
+                 {u"path"_s, indexed_path},
+                 {u"filename"_s, filename},
+                 {u"size"_s, file->at(3).toLongLong()},
+                 {u"source"_s, source},
+                 {u"notes"_s, nullable(notes)},
+                 {u"now"_s, now}});
+    return FloppyBasketAddResult{true, ADDED_MESSAGE,
+                                 FloppyBasketRecord{id, file_id, filename, indexed_path}, false};
 }
 
-FloppyBasketAddResult
-FloppyBasketService::add_organized_file_to_floppy_basket(const OrganizedLibraryFile& file) {
+FloppyBasketAddResult add_organized_file(Session& session, const OrganizedLibraryFile& file) {
     const QString path = strip(file.file_path);
     if (path.isEmpty())
         return add_failure(u"Organized Library file path is empty."_s);
     const QFileInfo on_disk(expand_user(path));
     if (!on_disk.isFile())
         return add_failure(u"Organized Library file not found on disk."_s);
-    const auto action = get_copied_organizer_action_for_target_path(database_, path);
+    const auto action = get_copied_organizer_action_for_target_path(session, path);
     if (!action)
         return add_failure(
             u"No copied Library Organizer action was found for this Organized Library file."_s);
@@ -167,60 +132,123 @@ FloppyBasketService::add_organized_file_to_floppy_basket(const OrganizedLibraryF
                            {u"notes"_s, notes},
                            {u"now"_s, now}};
 
-    return database_.session_scope([&](Session& session) {
-        const auto waiting = session.fetch_one(
-            u"SELECT id FROM floppy_basket_items WHERE status = 'ACTIVE' AND (file_id = :file_id "
-            u"OR file_path = :path) ORDER BY file_id = :file_id DESC LIMIT 1"_s,
-            {{u"file_id"_s, file_id}, {u"path"_s, path}});
-        if (waiting) {
-            const QString id = waiting->at(0).toString();
-            SqlParams update = values;
-            update.insert(u"id"_s, id);
-            update.remove(u"file_id"_s);
-            session.run(u"UPDATE floppy_basket_items SET file_path = :path, filename = :filename, "
-                        u"file_size_bytes = :size, source = :source, notes = :notes, "
-                        u"updated_at = :now WHERE id = :id"_s,
-                        update);
-            return FloppyBasketAddResult{true, UPDATED_MESSAGE,
-                                         FloppyBasketRecord{id, file_id, filename, path}, true};
+    const auto waiting = session.fetch_one(
+        u"SELECT id FROM floppy_basket_items WHERE status = 'ACTIVE' AND (file_id = :file_id "
+        u"OR file_path = :path) ORDER BY file_id = :file_id DESC LIMIT 1"_s,
+        {{u"file_id"_s, file_id}, {u"path"_s, path}});
+    if (waiting) {
+        const QString id = waiting->at(0).toString();
+        SqlParams update = values;
+        update.insert(u"id"_s, id);
+        update.remove(u"file_id"_s);
+        session.run(u"UPDATE floppy_basket_items SET file_path = :path, filename = :filename, "
+                    u"file_size_bytes = :size, source = :source, notes = :notes, "
+                    u"updated_at = :now WHERE id = :id"_s,
+                    update);
+        return FloppyBasketAddResult{true, UPDATED_MESSAGE,
+                                     FloppyBasketRecord{id, file_id, filename, path}, true};
+    }
+    const QString id = new_uuid();
+    SqlParams insert = values;
+    insert.insert(u"id"_s, id);
+    session.run(u"INSERT INTO floppy_basket_items (id, file_id, file_path, filename, "
+                u"file_size_bytes, source, status, disk_number, disk_position, notes, "
+                u"created_at, updated_at) VALUES (:id, :file_id, :path, :filename, :size, "
+                u":source, 'ACTIVE', NULL, NULL, :notes, :now, :now)"_s,
+                insert);
+    return FloppyBasketAddResult{true, ADDED_MESSAGE,
+                                 FloppyBasketRecord{id, file_id, filename, path}, false};
+}
+
+qint64 active_basket_count(Session& session) {
+    return session.scalar(u"SELECT COUNT(*) FROM floppy_basket_items WHERE status = 'ACTIVE'"_s)
+        .toLongLong();
+}
+
+} // namespace
+
+FloppyBasketAddResult
+FloppyBasketService::add_file_to_floppy_basket(const QString& file_path, const QString& source,
+                                               const std::optional<QString>& notes) {
+    return database_.session_scope(
+        [&](Session& session) { return add_indexed_file(session, file_path, source, notes); });
+}
+
+FloppyBasketCountResult
+FloppyBasketService::add_review_queue_records_to_floppy_basket(const QStringList& record_ids) {
+    if (record_ids.isEmpty())
+        return {false, u"No review queue records selected."_s, 0};
+    qint64 added = 0;
+    std::exception_ptr stopped;
+    // One transaction for the whole batch; an error keeps the adds before it and ends the run.
+    database_.session_scope([&](Session& session) {
+        QStringList paths;
+        QSet<QString> seen;
+        for (const QString& id : record_ids) {
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            const auto row = session.fetch_one(u"SELECT file_path FROM review_queue_records "
+                                               u"WHERE id = :id AND status = 'ACTIVE'"_s,
+                                               {{u"id"_s, id}});
+            if (row)
+                paths.append(row->at(0).toString());
         }
-        const QString id = new_uuid();
-        SqlParams insert = values;
-        insert.insert(u"id"_s, id);
-        session.run(u"INSERT INTO floppy_basket_items (id, file_id, file_path, filename, "
-                    u"file_size_bytes, source, status, disk_number, disk_position, notes, "
-                    u"created_at, updated_at) VALUES (:id, :file_id, :path, :filename, :size, "
-                    u":source, 'ACTIVE', NULL, NULL, :notes, :now, :now)"_s,
-                    insert);
-        return FloppyBasketAddResult{true, ADDED_MESSAGE,
-                                     FloppyBasketRecord{id, file_id, filename, path}, false};
+        for (const QString& path : std::as_const(paths)) {
+            try {
+                session.savepoint([&] {
+                    if (add_indexed_file(session, path, BASKET_SOURCE_REVIEW_QUEUE, std::nullopt)
+                            .success)
+                        ++added;
+                });
+            } catch (...) {
+                stopped = std::current_exception();
+                return;
+            }
+        }
     });
+    if (stopped)
+        std::rethrow_exception(stopped);
+    return {true, u"Selected review queue files added to the floppy basket."_s, added};
+}
+
+FloppyBasketAddResult
+FloppyBasketService::add_organized_file_to_floppy_basket(const OrganizedLibraryFile& file) {
+    return database_.session_scope(
+        [&](Session& session) { return add_organized_file(session, file); });
 }
 
 FloppyBasketAddSummary FloppyBasketService::add_organized_files_to_floppy_basket(
     const std::vector<OrganizedLibraryFile>& files) {
     FloppyBasketAddSummary summary;
-    for (size_t i = 0; i < files.size(); ++i) {
-        ++summary.processed_count;
-        try {
-            const FloppyBasketAddResult result = add_organized_file_to_floppy_basket(files[i]);
-            if (!result.success)
-                ++summary.failed_count;
-            else if (result.was_existing)
-                ++summary.already_existing_count;
-            else
-                ++summary.added_count;
-        } catch (const std::exception& error) {
-            ++summary.failed_count;
-            if (is_database_locked(error)) {
-                const auto rest = static_cast<qint64>(files.size() - i - 1);
-                summary.processed_count += rest;
-                summary.failed_count += rest;
-                break;
+    try {
+        // One transaction, a savepoint per file: a failing file undoes only its own writes.
+        database_.session_scope([&](Session& session) {
+            for (const OrganizedLibraryFile& file : files) {
+                ++summary.processed_count;
+                try {
+                    FloppyBasketAddResult result;
+                    session.savepoint([&] { result = add_organized_file(session, file); });
+                    if (!result.success)
+                        ++summary.failed_count;
+                    else if (result.was_existing)
+                        ++summary.already_existing_count;
+                    else
+                        ++summary.added_count;
+                } catch (const std::exception&) {
+                    if (!session.in_transaction())
+                        throw;
+                    ++summary.failed_count;
+                }
             }
-        }
+            summary.active_basket_count = active_basket_count(session);
+        });
+    } catch (const std::exception&) {
+        // Another writer held the lock, or SQLite ended the transaction: nothing was written, so
+        // every file counts as failed; the wait for the lock was spent once.
+        const auto count = static_cast<qint64>(files.size());
+        summary = {count, 0, 0, count, get_active_floppy_basket_count()};
     }
-    summary.active_basket_count = get_active_floppy_basket_count();
     return summary;
 }
 

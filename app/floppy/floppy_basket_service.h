@@ -93,15 +93,16 @@ public:
     FloppyBasketAddResult add_file_to_floppy_basket(const QString& file_path,
                                                     const QString& source = BASKET_SOURCE_MANUAL,
                                                     const std::optional<QString>& notes = {});
-    // The ACTIVE queue records among the ids, each through add_file_to_floppy_basket; a database
-    // error ends the run there and is thrown (earlier adds stay).
+    // The ACTIVE queue records among the ids, each added as add_file_to_floppy_basket does, in one
+    // transaction; a database error ends the run there and is thrown (earlier adds stay).
     FloppyBasketCountResult
     add_review_queue_records_to_floppy_basket(const QStringList& record_ids);
     // A copy in the Organized Library (file_path and filename are read), found by its copy action.
     FloppyBasketAddResult add_organized_file_to_floppy_basket(const OrganizedLibraryFile& file);
-    // Each file in order; a failing one counts as failed and the next follows, except when another
-    // connection holds the write lock: then that file and all after it count as failed at once, so
-    // the batch waits out the busy timeout only once. Never throws for a single file.
+    // Each file in order, all in one transaction with a savepoint per file: a failing one counts
+    // as failed and the next follows. When another connection holds the write lock (waited out
+    // once) or the transaction is lost, nothing is written and every file counts as failed.
+    // Never throws for a single file.
     FloppyBasketAddSummary
     add_organized_files_to_floppy_basket(const std::vector<OrganizedLibraryFile>& files);
 

@@ -11,6 +11,7 @@
 #include "app/library/organized_library_genre_map.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,10 +34,11 @@ struct DirCloser {
     }
 };
 
-// One entry that may be a file of the library, with its place in the walk.
-struct WalkEntry {
+// A folder of the walk: its path below the root and its artist folder (the first component of
+// that path; empty for the root itself), both shared by every file found in it.
+struct WalkFolder {
     QString relative_path;
-    std::string sort_key; // case-folded relative path, UTF-8 (code-point order)
+    QString artist_folder;
 };
 
 bool is_folder(const QString& path) {
@@ -44,17 +46,19 @@ bool is_folder(const QString& path) {
     return ::stat(path.toUtf8().constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Every non-folder entry below `root` whose name has a supported suffix, relative to the root,
-// in walk order. Links to folders are not entered; folders that cannot be listed and names that
-// are not valid UTF-8 are passed over.
+// Every non-folder entry below `root` whose name has a supported suffix, in walk order, with its
+// folder, the open folder's descriptor and its raw and decoded name. Links to folders are not
+// entered; folders that cannot be listed and names that are not valid UTF-8 are passed over.
 template <class OnEntry>
 void walk_library(const QString& root, const std::stop_token& stop, OnEntry&& on_entry) {
     std::vector<QString> pending{QString()};
     while (!pending.empty()) {
         throw_if_stop_requested(stop, SCAN_STOPPED);
-        const QString folder = std::move(pending.back());
+        WalkFolder folder{std::move(pending.back()), {}};
         pending.pop_back();
-        const QString folder_path = folder.isEmpty() ? root : path_join(root, folder);
+        folder.artist_folder = folder.relative_path.section(u'/', 0, 0);
+        const QString folder_path =
+            folder.relative_path.isEmpty() ? root : path_join(root, folder.relative_path);
         DirCloser dir{::opendir(folder_path.toUtf8().constData())};
         if (!dir.dir)
             continue;
@@ -73,12 +77,54 @@ void walk_library(const QString& root, const std::stop_token& stop, OnEntry&& on
                     continue;
                 type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
             }
-            const QString relative = folder.isEmpty() ? *name : folder + u'/' + *name;
             if (type == DT_DIR)
-                pending.push_back(relative);
+                pending.push_back(
+                    folder.relative_path.isEmpty() ? *name : folder.relative_path + u'/' + *name);
             else if (is_supported_organized_path(*name))
-                on_entry(relative);
+                on_entry(folder, ::dirfd(dir.dir), entry->d_name, *name);
         }
+    }
+}
+
+// The status of a folder entry, links followed; false unless it is a regular file.
+bool read_regular_file_status(int dir_fd, const char* name, struct stat& status) {
+    return ::fstatat(dir_fd, name, &status, 0) == 0 && S_ISREG(status.st_mode);
+}
+
+// The case-folded path below the root (UTF-8, so code-point order) and the record's walk index.
+// Folding is per code point, so the folded relative paths order the full paths alike.
+using SortKey = std::pair<std::string, std::uint32_t>;
+
+// Orders the records by their keys; equal keys keep their walk order through the index. The
+// records are moved along the cycles of the order, so they are never held twice.
+void sort_by_keys(std::vector<OrganizedLibraryFile>& records, std::vector<SortKey> keys) {
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::uint32_t> order;
+    order.reserve(keys.size());
+    for (const SortKey& key : keys)
+        order.push_back(key.second);
+    std::vector<SortKey>().swap(keys);
+    for (std::uint32_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        OrganizedLibraryFile held = std::move(records[start]);
+        std::uint32_t place = start;
+        while (order[place] != start) {
+            const std::uint32_t from = order[place];
+            records[place] = std::move(records[from]);
+            order[place] = place;
+            place = from;
+        }
+        records[place] = std::move(held);
+        order[place] = place;
+    }
+}
+
+qint64 expected_file_count(DatabaseManager& database, const QString& root) {
+    try {
+        return OrganizedLibraryFileIndex(database).get_active_file_count(root);
+    } catch (const std::exception&) {
+        return 0; // only a size hint
     }
 }
 
@@ -92,25 +138,31 @@ OrganizedLibraryCatalog::scan_organized_library(const QString& organized_root,
         return {};
     const QSet<QString> liked = get_liked_organized_library_file_paths();
 
-    std::vector<WalkEntry> entries;
-    walk_library(root, stop, [&entries](const QString& relative) {
-        entries.push_back({relative, case_fold(relative).toStdString()});
-    });
-    // Folding is per code point, so the folded relative paths order the full paths alike.
-    std::stable_sort(entries.begin(), entries.end(), [](const WalkEntry& a, const WalkEntry& b) {
-        return a.sort_key < b.sort_key;
-    });
-
+    // Sized by what the last scan found, a rescan grows no list (and so never holds one twice).
+    const auto expected = static_cast<size_t>(expected_file_count(database_, root));
     std::vector<OrganizedLibraryFile> records;
-    records.reserve(entries.size());
-    for (const WalkEntry& entry : entries) {
-        throw_if_stop_requested(stop, SCAN_STOPPED);
-        const QString key = path_join(root, entry.relative_path);
-        if (auto record =
-                read_organized_library_file(key, entry.relative_path, liked.contains(key)))
-            records.push_back(std::move(*record));
-    }
-    entries = {};
+    records.reserve(expected);
+    std::vector<SortKey> sort_keys;
+    sort_keys.reserve(expected);
+    walk_library(root, stop,
+                 [&](const WalkFolder& folder, int dir_fd, const char* raw, const QString& name) {
+                     struct stat status {};
+                     if (!read_regular_file_status(dir_fd, raw, status))
+                         return;
+                     QString relative =
+                         folder.relative_path.isEmpty() ? name : folder.relative_path + u'/' + name;
+                     QString key = path_join(root, relative);
+                     const bool is_liked = liked.contains(key);
+                     sort_keys.emplace_back(case_fold(relative).toStdString(),
+                                            static_cast<std::uint32_t>(records.size()));
+                     records.push_back(make_organized_library_file(
+                         std::move(key), std::move(relative), name, folder.artist_folder,
+                         *supported_organized_extension(name), status, is_liked));
+                 });
+    sort_by_keys(records, std::move(sort_keys));
+    // A folder that lost most of its files since the last scan leaves no idle room in the list.
+    if (records.capacity() > 2 * records.size())
+        records.shrink_to_fit();
 
     try {
         OrganizedLibraryFileIndex(database_).index_organized_library_files(root, records);
@@ -129,19 +181,16 @@ OrganizedLibraryCatalog::scan_organized_library_physical_summary(const QString& 
         return summary;
     summary.root_exists = true;
     QSet<QString> artists;
-    walk_library(root, {}, [&](const QString& relative) {
-        struct stat status {};
-        if (::stat(path_join(root, relative).toUtf8().constData(), &status) != 0 ||
-            !S_ISREG(status.st_mode))
-            return;
-        ++summary.file_count;
-        const qsizetype separator = relative.indexOf(u'/');
-        if (separator < 0)
-            return;
-        const QString artist = strip_blanks(relative.left(separator));
-        if (!artist.isEmpty())
-            artists.insert(artist);
-    });
+    walk_library(root, {},
+                 [&](const WalkFolder& folder, int dir_fd, const char* raw, const QString&) {
+                     struct stat status {};
+                     if (!read_regular_file_status(dir_fd, raw, status))
+                         return;
+                     ++summary.file_count;
+                     const QString artist = strip_blanks(folder.artist_folder);
+                     if (!artist.isEmpty())
+                         artists.insert(artist);
+                 });
     summary.artist_count = artists.size();
     return summary;
 }

@@ -19,6 +19,13 @@ bool is_supported_organized_path(const QString& path) {
     return SUPPORTED_ORGANIZED_EXTENSIONS.contains(to_lower(path_suffix(path)));
 }
 
+std::optional<QString> supported_organized_extension(const QString& path) {
+    const auto found = SUPPORTED_ORGANIZED_EXTENSIONS.constFind(to_lower(path_suffix(path)));
+    if (found == SUPPORTED_ORGANIZED_EXTENSIONS.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 QString OrganizedLibraryFile::display_size() const {
     return format_bytes(size_bytes);
 }
@@ -50,24 +57,33 @@ std::optional<QString> resolve_organized_root_from_settings(const Json& settings
     return normalize_file_path(text);
 }
 
+OrganizedLibraryFile make_organized_library_file(QString file_key, QString relative_path,
+                                                 QString filename, QString artist_folder,
+                                                 QString extension, const struct stat& status,
+                                                 bool is_liked) {
+    OrganizedLibraryFile record;
+    record.filename = std::move(filename);
+    record.artist_folder = std::move(artist_folder);
+    record.extension = std::move(extension);
+    record.size_bytes = static_cast<qint64>(status.st_size);
+    record.modified_timestamp = static_cast<double>(status.st_mtim.tv_sec) +
+                                static_cast<double>(status.st_mtim.tv_nsec) / 1e9;
+    record.relative_path = std::move(relative_path);
+    record.file_path = std::move(file_key);
+    record.is_liked = is_liked;
+    return record;
+}
+
 std::optional<OrganizedLibraryFile>
 read_organized_library_file(const QString& file_key, const QString& relative_path, bool is_liked) {
     struct stat status {};
     if (::stat(file_key.toUtf8().constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    OrganizedLibraryFile record;
-    record.filename = path_name(file_key);
+    const QString filename = path_name(file_key);
     const qsizetype separator = relative_path.indexOf(u'/');
-    if (separator > 0)
-        record.artist_folder = relative_path.left(separator);
-    record.extension = to_lower(path_suffix(record.filename));
-    record.size_bytes = static_cast<qint64>(status.st_size);
-    record.modified_timestamp = static_cast<double>(status.st_mtim.tv_sec) +
-                                static_cast<double>(status.st_mtim.tv_nsec) / 1e9;
-    record.relative_path = relative_path;
-    record.file_path = file_key;
-    record.is_liked = is_liked;
-    return record;
+    return make_organized_library_file(file_key, relative_path, filename,
+                                       separator > 0 ? relative_path.left(separator) : QString(),
+                                       to_lower(path_suffix(filename)), status, is_liked);
 }
 
 std::optional<OrganizedLibraryFile>

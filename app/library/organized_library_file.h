@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <sys/stat.h>
 
 // One MIDI file below the Organized Library folder, as plain values: records are made on any
 // thread and handed between threads as they are.
@@ -16,6 +17,9 @@ namespace vq {
 extern const QSet<QString> SUPPORTED_ORGANIZED_EXTENSIONS;
 
 bool is_supported_organized_path(const QString& path);
+// The lower-cased suffix of the path's name when it is supported, as the one shared text of
+// SUPPORTED_ORGANIZED_EXTENSIONS (the records of a scan share it); none otherwise.
+std::optional<QString> supported_organized_extension(const QString& path);
 
 struct OrganizedLibraryFile {
     QString filename;
@@ -57,9 +61,16 @@ std::optional<OrganizedLibraryFile>
 build_organized_library_file_from_path(const QString& organized_root, const QString& file_path,
                                        bool is_liked = false, const QStringList& genres = {});
 
-// The record of a file whose key and path below the root are already known (the scan's way);
-// none when it is no regular file or its status cannot be read.
+// The record of a file whose key and path below the root are already known; none when it is no
+// regular file or its status cannot be read.
 std::optional<OrganizedLibraryFile>
 read_organized_library_file(const QString& file_key, const QString& relative_path, bool is_liked);
+
+// The record of a regular file whose status the caller has read (the scan's way). The texts are
+// taken as given, so records of one folder can share their artist folder.
+OrganizedLibraryFile make_organized_library_file(QString file_key, QString relative_path,
+                                                 QString filename, QString artist_folder,
+                                                 QString extension, const struct stat& status,
+                                                 bool is_liked);
 
 } // namespace vq

@@ -36,6 +36,35 @@ QVariant optional_value(const std::optional<double>& value) {
     return value ? QVariant(*value) : QVariant();
 }
 
+// While a scan's rows are counted or written, this connection keeps a small page cache and reads
+// without a memory map: a refresh rewrites every row of the root, and otherwise the whole table
+// would stay resident twice (dirty pages held until the commit, and the mapped file). Spilled
+// pages go to the write-ahead log as usual; the connection's own settings come back afterwards.
+class LeanPageCache {
+public:
+    explicit LeanPageCache(Connection& connection)
+        : connection_(connection),
+          cache_size_(connection.query_one(u"PRAGMA cache_size"_s)->at(0).toLongLong()),
+          mmap_size_(connection.query_one(u"PRAGMA mmap_size"_s)->at(0).toLongLong()) {
+        connection_.exec_script(u"PRAGMA cache_size=-8192; PRAGMA mmap_size=0"_s);
+    }
+    ~LeanPageCache() {
+        try {
+            connection_.exec_script(
+                u"PRAGMA cache_size=%1; PRAGMA mmap_size=%2"_s.arg(cache_size_).arg(mmap_size_));
+        } catch (const std::exception&) {
+            // A connection that cannot take a pragma fails its next statement anyway.
+        }
+    }
+    LeanPageCache(const LeanPageCache&) = delete;
+    LeanPageCache& operator=(const LeanPageCache&) = delete;
+
+private:
+    Connection& connection_;
+    qint64 cache_size_;
+    qint64 mmap_size_;
+};
+
 QString indexed_display(qint64 active_count, const QString& rest) {
     return format_count(active_count) + rest;
 }
@@ -61,6 +90,7 @@ OrganizedLibraryIndexResult OrganizedLibraryFileIndex::index_organized_library_f
     OrganizedLibraryIndexResult result;
     result.root_path = normalize_index_root(organized_root);
     result.indexed_at = utc_seconds_stamp(now_utc());
+    const LeanPageCache lean_cache(database_.connection());
     database_.session_scope([&](Session& session) {
         QSet<QString> seen;
         seen.reserve(static_cast<qsizetype>(records.size()));
@@ -138,6 +168,18 @@ OrganizedLibraryIndexSummary OrganizedLibraryFileIndex::get_organized_library_in
         summary.display = indexed_display(summary.active_file_count, u" indexed"_s);
     }
     return summary;
+}
+
+qint64 OrganizedLibraryFileIndex::get_active_file_count(const QString& organized_root) {
+    ensure_organized_library_index_schema();
+    const LeanPageCache lean_cache(database_.connection());
+    return database_
+        .session_scope([&](Session& session) {
+            return session.scalar(u"SELECT COUNT(*) FROM organized_library_file_index "
+                                  u"WHERE root_path = :root AND status = 'ACTIVE'"_s,
+                                  {{u"root"_s, normalize_index_root(organized_root)}});
+        })
+        .toLongLong();
 }
 
 std::pair<QString, QString> build_organized_library_index_display_against_physical(

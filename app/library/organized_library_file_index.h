@@ -56,6 +56,8 @@ public:
                                   const std::vector<OrganizedLibraryFile>& records);
     OrganizedLibraryIndexSummary
     get_organized_library_index_summary(const std::optional<QString>& organized_root);
+    // The root's "ACTIVE" rows: what the last scan found.
+    qint64 get_active_file_count(const QString& organized_root);
 
 private:
     DatabaseManager& database_;

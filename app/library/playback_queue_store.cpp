@@ -31,78 +31,97 @@ QString now_stamp() {
     return utc_seconds_stamp(now_utc());
 }
 
+std::optional<PlaybackQueueItem> active_item_by_path(Session& session, const QString& file_key) {
+    const auto row =
+        session.fetch_one(u"SELECT "_s + ITEM_COLUMNS + u" FROM playback_queue_items WHERE "_s +
+                              WAITING + u" AND file_path = :path LIMIT 1"_s,
+                          {{u"path"_s, file_key}});
+    return row ? std::optional(item_from_row(*row)) : std::nullopt;
+}
+
+void insert_waiting_row(Session& session, const QString& file_key, const QString& filename,
+                        qint64 position) {
+    const QString now = now_stamp();
+    session.run(u"INSERT INTO playback_queue_items (id, queue_position, file_path, filename, "
+                u"source, status, notes, created_at, updated_at) VALUES (:id, :position, "
+                u":path, :filename, :source, 'ACTIVE', NULL, :now, :now)"_s,
+                {{u"id"_s, new_uuid()},
+                 {u"position"_s, position},
+                 {u"path"_s, file_key},
+                 {u"filename"_s, filename},
+                 {u"source"_s, SOURCE_ORGANIZED_LIBRARY},
+                 {u"now"_s, now}});
+}
+
+qint64 active_queue_count(Session& session) {
+    return session.scalar(u"SELECT COUNT(*) FROM playback_queue_items WHERE "_s + WAITING)
+        .toLongLong();
+}
+
+qint64 next_queue_position(Session& session) {
+    return session
+               .scalar(
+                   u"SELECT COALESCE(MAX(queue_position), 0) FROM playback_queue_items WHERE "_s +
+                   VISIBLE)
+               .toLongLong() +
+           1;
+}
+
 } // namespace
 
 void PlaybackQueueStore::ensure_playback_queue_schema() {
     ensure_runtime_table(database_, u"playback_queue_items"_s);
 }
 
-std::optional<PlaybackQueueItem> PlaybackQueueStore::find_active_by_path(const QString& file_key) {
-    return database_.session_scope([&](Session& session) -> std::optional<PlaybackQueueItem> {
-        const auto row =
-            session.fetch_one(u"SELECT "_s + ITEM_COLUMNS + u" FROM playback_queue_items WHERE "_s +
-                                  WAITING + u" AND file_path = :path LIMIT 1"_s,
-                              {{u"path"_s, file_key}});
-        return row ? std::optional(item_from_row(*row)) : std::nullopt;
-    });
-}
-
-void PlaybackQueueStore::insert_waiting_row(const QString& file_key, const QString& filename,
-                                            qint64 position) {
-    const QString now = now_stamp();
-    database_.session_scope([&](Session& session) {
-        session.run(u"INSERT INTO playback_queue_items (id, queue_position, file_path, filename, "
-                    u"source, status, notes, created_at, updated_at) VALUES (:id, :position, "
-                    u":path, :filename, :source, 'ACTIVE', NULL, :now, :now)"_s,
-                    {{u"id"_s, new_uuid()},
-                     {u"position"_s, position},
-                     {u"path"_s, file_key},
-                     {u"filename"_s, filename},
-                     {u"source"_s, SOURCE_ORGANIZED_LIBRARY},
-                     {u"now"_s, now}});
-    });
-}
-
 PlaybackQueueAddResult
 PlaybackQueueStore::add_organized_file_to_playback_queue(const OrganizedLibraryFile& record) {
     ensure_playback_queue_schema();
     const QString key = normalize_file_path(record.file_path);
-    if (find_active_by_path(key))
+    if (get_active_item_by_path(key))
         return {false, get_active_playback_queue_count()};
-    insert_waiting_row(key, record.filename, get_next_queue_position());
+    const qint64 position = get_next_queue_position();
+    database_.session_scope(
+        [&](Session& session) { insert_waiting_row(session, key, record.filename, position); });
     return {true, get_active_playback_queue_count()};
 }
 
 PlaybackQueueAddSummary PlaybackQueueStore::add_organized_files_to_playback_queue(
     const std::vector<OrganizedLibraryFile>& records) {
     PlaybackQueueAddSummary summary;
-    qint64 position = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        ++summary.processed_count;
-        try {
-            if (position == 0) {
-                ensure_playback_queue_schema();
-                position = get_next_queue_position();
+    try {
+        ensure_playback_queue_schema();
+        // One transaction, a savepoint per record: a failing record undoes only its own row.
+        database_.session_scope([&](Session& session) {
+            qint64 position = 0;
+            for (const OrganizedLibraryFile& record : records) {
+                ++summary.processed_count;
+                try {
+                    session.savepoint([&] {
+                        if (position == 0)
+                            position = next_queue_position(session);
+                        const QString key = normalize_file_path(record.file_path);
+                        if (active_item_by_path(session, key)) {
+                            ++summary.already_existing_count;
+                            return;
+                        }
+                        insert_waiting_row(session, key, record.filename, position);
+                        ++position;
+                        ++summary.added_count;
+                    });
+                } catch (const std::exception&) {
+                    if (!session.in_transaction())
+                        throw;
+                    ++summary.failed_count;
+                }
             }
-            const QString key = normalize_file_path(records[i].file_path);
-            if (find_active_by_path(key)) {
-                ++summary.already_existing_count;
-                continue;
-            }
-            insert_waiting_row(key, records[i].filename, position);
-            ++position;
-            ++summary.added_count;
-        } catch (const std::exception& error) {
-            ++summary.failed_count;
-            if (is_database_locked(error)) {
-                const auto rest = static_cast<qint64>(records.size() - i - 1);
-                summary.processed_count += rest;
-                summary.failed_count += rest;
-                break;
-            }
-        }
+            summary.active_queue_count = active_queue_count(session);
+        });
+    } catch (const std::exception&) {
+        // Another writer held the lock (waited out once), or SQLite ended the transaction:
+        // nothing was written, so every record counts as failed.
+        const auto count = static_cast<qint64>(records.size());
+        summary = {count, 0, 0, count, get_active_playback_queue_count()};
     }
-    summary.active_queue_count = get_active_playback_queue_count();
     return summary;
 }
 
@@ -136,29 +155,19 @@ std::optional<PlaybackQueueItem> PlaybackQueueStore::get_next_active_playback_qu
 
 qint64 PlaybackQueueStore::get_active_playback_queue_count() {
     ensure_playback_queue_schema();
-    return database_
-        .session_scope([](Session& session) {
-            return session.scalar(u"SELECT COUNT(*) FROM playback_queue_items WHERE "_s + WAITING);
-        })
-        .toLongLong();
+    return database_.session_scope(active_queue_count);
 }
 
 qint64 PlaybackQueueStore::get_next_queue_position() {
     ensure_playback_queue_schema();
-    return database_
-               .session_scope([](Session& session) {
-                   return session.scalar(
-                       u"SELECT COALESCE(MAX(queue_position), 0) FROM playback_queue_items WHERE "_s +
-                       VISIBLE);
-               })
-               .toLongLong() +
-           1;
+    return database_.session_scope(next_queue_position);
 }
 
 std::optional<PlaybackQueueItem>
 PlaybackQueueStore::get_active_item_by_path(const QString& file_key) {
     ensure_playback_queue_schema();
-    return find_active_by_path(file_key);
+    return database_.session_scope(
+        [&](Session& session) { return active_item_by_path(session, file_key); });
 }
 
 int PlaybackQueueStore::normalize_visible_playback_queue_positions() {

@@ -57,10 +57,10 @@ public:
     // Appends the record's file key unless it is waiting already (only file_path and filename
     // are read).
     PlaybackQueueAddResult add_organized_file_to_playback_queue(const OrganizedLibraryFile& record);
-    // Adds each record in order. A failing record counts as failed and the next one is tried,
-    // except when the database is locked by another writer: then that record and all after it
-    // count as failed at once, so a batch waits out the busy timeout only once. Every record
-    // counts as processed. Never throws for a single record's failure.
+    // Adds each record in order, all in one transaction with a savepoint per record: a failing
+    // record counts as failed and the next one is tried. When another writer holds the lock
+    // (waited out once) or the transaction is lost, nothing is written and every record counts
+    // as failed. Every record counts as processed. Never throws for a single record's failure.
     PlaybackQueueAddSummary
     add_organized_files_to_playback_queue(const std::vector<OrganizedLibraryFile>& records);
 
@@ -89,8 +89,6 @@ public:
     qint64 clear_active_playback_queue();
 
 private:
-    std::optional<PlaybackQueueItem> find_active_by_path(const QString& file_key);
-    void insert_waiting_row(const QString& file_key, const QString& filename, qint64 position);
     std::vector<PlaybackQueueItem> renumbered_items(const QString& status_condition);
     bool set_status_where(const QString& item_id, const QString& status,
                           const QString& status_condition);

@@ -56,17 +56,22 @@ std::optional<QVariantMap> get_latest_library_organizer_job(DatabaseManager& dat
 
 std::optional<CopiedOrganizerAction>
 get_copied_organizer_action_for_target_path(DatabaseManager& database, const QString& target_path) {
+    return database.session_scope([&](Session& session) {
+        return get_copied_organizer_action_for_target_path(session, target_path);
+    });
+}
+
+std::optional<CopiedOrganizerAction>
+get_copied_organizer_action_for_target_path(Session& session, const QString& target_path) {
     if (target_path.isEmpty())
         return std::nullopt;
-    const auto row = database.session_scope([&](Session& session) {
-        return session.fetch_one(
-            QStringLiteral("SELECT id, file_id, target_path, target_filename, target_size_bytes, "
-                           "source_path, status, updated_at FROM library_organizer_actions "
-                           "WHERE action_mode = 'COPY' AND status IN ('COPIED', 'SOURCE_ARCHIVED') "
-                           "AND target_path = :target_path ORDER BY status = 'SOURCE_ARCHIVED' "
-                           "DESC, updated_at DESC, rowid DESC LIMIT 1"),
-            {{QStringLiteral("target_path"), target_path}});
-    });
+    const auto row = session.fetch_one(
+        QStringLiteral("SELECT id, file_id, target_path, target_filename, target_size_bytes, "
+                       "source_path, status, updated_at FROM library_organizer_actions "
+                       "WHERE action_mode = 'COPY' AND status IN ('COPIED', 'SOURCE_ARCHIVED') "
+                       "AND target_path = :target_path ORDER BY status = 'SOURCE_ARCHIVED' "
+                       "DESC, updated_at DESC, rowid DESC LIMIT 1"),
+        {{QStringLiteral("target_path"), target_path}});
     if (!row)
         return std::nullopt;
     const QVariant size = row->at(4);

@@ -9,6 +9,7 @@
 namespace vq {
 
 class DatabaseManager;
+class Session;
 
 // The job's actions of every status, by target path, at most `limit`.
 std::vector<QVariantMap> get_job_actions(DatabaseManager& database, const QString& job_id,
@@ -32,6 +33,9 @@ struct CopiedOrganizerAction {
 // SOURCE_ARCHIVED before COPIED, then the latest change; none for an empty or unknown path.
 std::optional<CopiedOrganizerAction>
 get_copied_organizer_action_for_target_path(DatabaseManager& database, const QString& target_path);
+// The same inside a unit of work of the caller's (a batch).
+std::optional<CopiedOrganizerAction>
+get_copied_organizer_action_for_target_path(Session& session, const QString& target_path);
 
 // Removes the PLANNED actions of the job (none or empty: of every job) and the jobs in
 // PLANNING, PLANNED or NO_CANDIDATES that are left without any action, in one unit of work.

@@ -229,6 +229,32 @@ TEST_F(FloppyBasketTest, OrganizedCopiesFindTheirCopyAction) {
     }
 }
 
+// A database error in one add of a batch undoes that add only: the Organized Library batch
+// counts it and goes on; the review-queue batch keeps the adds before it and raises.
+TEST_F(FloppyBasketTest, BatchErrorUndoesOnlyTheFailingAdd) {
+    index_files({{u"a.mid"_s, 10}, {u"b.mid"_s, 20}, {u"c.mid"_s, 30}});
+    database_manager().connection().exec_script(
+        u"CREATE TRIGGER refuse_b BEFORE INSERT ON floppy_basket_items "
+        u"WHEN NEW.file_path LIKE '%b.mid' BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    const auto summary = basket_.add_organized_files_to_floppy_basket(
+        {organized_copy(u"a.mid"_s, u"Copy a.mid"_s), organized_copy(u"b.mid"_s, u"Copy b.mid"_s),
+         organized_copy(u"c.mid"_s, u"Copy c.mid"_s)});
+    EXPECT_EQ(summary.processed_count, 3);
+    EXPECT_EQ(summary.added_count, 2);
+    EXPECT_EQ(summary.failed_count, 1);
+    EXPECT_EQ(summary.active_basket_count, 2);
+    ASSERT_TRUE(basket_.clear_floppy_basket().success);
+
+    ReviewQueueStore queue(database_manager());
+    QStringList record_ids;
+    for (const char* name : {"a.mid", "b.mid", "c.mid"})
+        record_ids << queue.add_file_to_review_queue(source(QString::fromLatin1(name))).record->id;
+    EXPECT_THROW(basket_.add_review_queue_records_to_floppy_basket(record_ids), std::exception);
+    const auto items = basket_.get_floppy_basket_items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].filename, u"a.mid"_s);
+}
+
 TEST_F(FloppyBasketTest, CopyActionLookupPrefersArchivedThenLatest) {
     index_files({{u"a.mid"_s, 10}});
     const QString file_id =

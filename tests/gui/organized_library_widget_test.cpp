@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -37,11 +40,12 @@ protected:
             test::write_file(root_ + u'/' + relative, "MThd");
     }
 
-    std::unique_ptr<OrganizedLibraryWidget> make_page(const std::optional<QString>& root) {
+    std::unique_ptr<OrganizedLibraryWidget> make_page(const std::optional<QString>& root,
+                                                      AddToFloppyBasket basket = {}) {
         Json settings = Json::object();
         if (root)
             settings[ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY] = ss(*root);
-        auto page = std::make_unique<OrganizedLibraryWidget>(settings);
+        auto page = std::make_unique<OrganizedLibraryWidget>(settings, std::move(basket));
         tester_ = std::make_unique<QAbstractItemModelTester>(
             page->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         return page;
@@ -51,6 +55,10 @@ protected:
         page.load_rows();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !page.is_scanning(); }, 10000));
         QCoreApplication::processEvents();
+    }
+
+    static void wait_for_add(OrganizedLibraryWidget& page) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.is_adding(); }, 10000));
     }
 
     static QStringList names(const OrganizedLibraryWidget& page) {
@@ -244,12 +252,62 @@ TEST_F(OrganizedLibraryPageTest, TickedFilesGoToTheQueueAndQueueButtonsReport) {
     page->model()->set_ticked(0, true);
     page->model()->set_ticked(2, true);
     page->add_checked_to_playback_queue();
+    wait_for_add(*page);
     EXPECT_TRUE(
         status(*page).contains(u"2 processed, 1 added, 1 already queued, 0 failed; 2 waiting"_s))
         << status(*page).toStdString();
     EXPECT_EQ(page->model()->ticked_count(), 0);
     EXPECT_EQ(changed.count(), 2);
     EXPECT_TRUE(page->queue_status_label()->text().contains(u"2 waiting"_s));
+}
+
+// The basket add runs on a worker thread: the window thread's 10 ms timer keeps firing while the
+// add waits for it, the add's buttons are disabled meanwhile, and the page ends with the counts
+// (or the failure) on its status and its buttons back.
+TEST_F(OrganizedLibraryPageTest, BasketAddRunsOffTheWindowThreadAndEndsInATrueState) {
+    std::atomic<int> ticks = 0;
+    std::atomic<QThread*> add_thread = nullptr;
+    std::atomic<bool> fail = false;
+    auto page = make_page(root_, [&](const std::vector<OrganizedLibraryFile>& records) {
+        add_thread = QThread::currentThread();
+        // Ends once the window thread has shown it is free (bounded, should it never be).
+        QDeadlineTimer deadline(10000);
+        while (ticks < 3 && !deadline.hasExpired())
+            QThread::msleep(1);
+        if (fail)
+            throw std::runtime_error("basket unavailable");
+        const auto count = static_cast<qint64>(records.size());
+        return FloppyBasketAddCounts{count, count, 0, 0, count};
+    });
+    load(*page);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    QSignalSpy changed(page.get(), &PageWidget::basket_changed);
+
+    page->model()->set_all_ticked(true);
+    page->basket_button()->click();
+    EXPECT_TRUE(page->is_adding());
+    EXPECT_FALSE(page->basket_button()->isEnabled());
+    EXPECT_TRUE(status(*page).contains(
+        t(u"organized_library.disk_image_basket.adding"_s, {{u"count"_s, u"3"_s}})));
+    wait_for_add(*page);
+    EXPECT_GE(ticks, 3);
+    EXPECT_NE(add_thread.load(), QThread::currentThread());
+    EXPECT_TRUE(page->basket_button()->isEnabled());
+    EXPECT_TRUE(status(*page).contains(u"3 processed, 3 added"_s)) << status(*page).toStdString();
+    EXPECT_EQ(page->model()->ticked_count(), 0);
+    EXPECT_EQ(changed.count(), 1);
+
+    fail = true;
+    ticks = 0;
+    page->model()->set_ticked(1, true);
+    page->basket_button()->click();
+    wait_for_add(*page);
+    EXPECT_TRUE(status(*page).contains(u"basket unavailable"_s)) << status(*page).toStdString();
+    EXPECT_TRUE(page->basket_button()->isEnabled());
+    EXPECT_EQ(page->model()->ticked_count(), 1) << "a failed add keeps the ticks";
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST(OrganizedLibraryGenreDialog, SearchNarrowsTheListAndKeepsTheChosenValueCurrent) {

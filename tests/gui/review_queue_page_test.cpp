@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +44,10 @@ protected:
             return session.execute(u"SELECT filename, source, status, notes FROM "
                                    u"floppy_basket_items ORDER BY filename"_s);
         });
+    }
+
+    static void wait_for_add(ReviewQueueWidget& page) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.is_adding(); }, 10000));
     }
 
     std::unique_ptr<QAbstractItemModelTester> tester_;
@@ -98,6 +103,9 @@ TEST_F(ReviewQueuePageTest, TickedEntriesGoToTheBasketAndStayListedUnticked) {
         .remove_review_queue_record(page->model()->row(1).value(u"id"_s).toString());
     page->model()->set_all_ticked(true);
     page->add_to_basket_button()->click();
+    EXPECT_FALSE(page->add_to_basket_button()->isEnabled()) << "the hand-off runs on its thread";
+    wait_for_add(*page);
+    EXPECT_TRUE(page->add_to_basket_button()->isEnabled());
     EXPECT_EQ(basket_changed.count(), 1);
     EXPECT_EQ(page->model()->row_count(), 3);
     EXPECT_EQ(page->model()->ticked_count(), 0);
@@ -113,6 +121,7 @@ TEST_F(ReviewQueuePageTest, TickedEntriesGoToTheBasketAndStayListedUnticked) {
     }
     page->model()->set_ticked(0, true);
     page->add_selected_to_floppy_basket();
+    wait_for_add(*page);
     EXPECT_EQ(basket_rows().size(), 2u) << "a file already in the basket keeps its one entry";
 }
 

@@ -131,6 +131,22 @@ TEST_F(OrganizedLibraryFileIndexTest, RowsOfOtherRootsAndVanishedFoldersStay) {
               u"index_needed"_s);
 }
 
+// A scan writes through a small page cache without a memory map; the connection gets its own
+// settings back afterwards, so later queries are not slowed.
+TEST_F(OrganizedLibraryFileIndexTest, ScanLeavesTheConnectionSettingsAsTheyWere) {
+    Connection& connection = database_manager().connection();
+    const auto settings = [&] {
+        return std::pair(connection.query_one(u"PRAGMA cache_size"_s)->at(0).toLongLong(),
+                         connection.query_one(u"PRAGMA mmap_size"_s)->at(0).toLongLong());
+    };
+    const auto before = settings();
+    test::write_file(root_ + u"/A/song.mid"_s, "1");
+    scan_at(1);
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(index_.get_active_file_count(root_), 1);
+    EXPECT_EQ(settings(), before);
+}
+
 TEST(OrganizedLibraryIndexDisplay, StatusAgainstTheFilesOnDisk) {
     struct Case {
         qint64 physical, active, missing;

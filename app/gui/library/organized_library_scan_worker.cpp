@@ -11,10 +11,9 @@ OrganizedLibraryScanWorker::OrganizedLibraryScanWorker(DatabaseManager& database
 
 void OrganizedLibraryScanWorker::run() {
     try {
-        std::vector<OrganizedLibraryFile> records =
+        emit finished_successfully(std::make_shared<std::vector<OrganizedLibraryFile>>(
             OrganizedLibraryCatalog(database_).scan_organized_library(organized_root_,
-                                                                      stop_source_.get_token());
-        emit finished_successfully(records);
+                                                                      stop_source_.get_token())));
     } catch (const std::exception& error) {
         emit failed(error_text(error));
     } catch (...) {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <stop_token>
 #include <vector>
 
@@ -25,7 +26,9 @@ public slots:
     void run();
 
 signals:
-    void finished_successfully(const std::vector<vq::OrganizedLibraryFile>& records);
+    // The records travel by pointer: a queued signal copies its arguments, and a large folder's
+    // records are worth handing over once. The one receiver may move them out.
+    void finished_successfully(std::shared_ptr<std::vector<vq::OrganizedLibraryFile>> records);
     void failed(const QString& text);
     void finished();
 

@@ -1,5 +1,6 @@
 #include "app/gui/library/organized_library_widget.h"
 
+#include "app/core/background_task.h"
 #include "app/core/guard.h"
 #include "app/core/number_text.h"
 #include "app/core/path_text.h"
@@ -70,6 +71,10 @@ OrganizedLibraryWidget::OrganizedLibraryWidget(const Json& settings,
 
 OrganizedLibraryWidget::~OrganizedLibraryWidget() {
     stop_scan();
+    if (add_thread_) {
+        add_thread_->quit();
+        add_thread_->wait();
+    }
 }
 
 void OrganizedLibraryWidget::build_layout() {
@@ -209,8 +214,9 @@ void OrganizedLibraryWidget::start_scan(const QString& root,
     scan_stop_ = worker->stop_source();
     connect(worker, &OrganizedLibraryScanWorker::finished_successfully, this,
             guard("organized scan finished",
-                  [this, remembered_path](const std::vector<OrganizedLibraryFile>& records) {
-                      finish_scan(records, remembered_path);
+                  [this, remembered_path](
+                      const std::shared_ptr<std::vector<OrganizedLibraryFile>>& records) {
+                      finish_scan(std::move(*records), remembered_path);
                   }));
     connect(worker, &OrganizedLibraryScanWorker::failed, this,
             guard("organized scan failed",
@@ -487,41 +493,74 @@ void OrganizedLibraryWidget::play_selected() {
 }
 
 void OrganizedLibraryWidget::add_checked_to_playback_queue() {
-    const std::vector<OrganizedLibraryFile> records = checked_records();
-    if (records.empty()) {
-        status_banner_->set_status(t(u"organized_library.playback_queue.no_selection"_s));
-        return;
-    }
-    const PlaybackQueueAddSummary summary =
-        PlaybackQueueStore(database_).add_organized_files_to_playback_queue(records);
-    clear_checked_rows(false);
-    status_banner_->set_status(t(u"organized_library.playback_queue.add_selected_detailed"_s,
-                                 {{u"processed"_s, count_text(summary.processed_count)},
-                                  {u"added"_s, count_text(summary.added_count)},
-                                  {u"existing"_s, count_text(summary.already_existing_count)},
-                                  {u"failed"_s, count_text(summary.failed_count)},
-                                  {u"queue"_s, count_text(summary.active_queue_count)}}));
-    refresh_playback_queue_status();
-    emit queue_changed();
+    add_checked(
+        "organized_library.playback_queue", u"queue"_s,
+        [this](const std::vector<OrganizedLibraryFile>& records) {
+            const PlaybackQueueAddSummary added =
+                PlaybackQueueStore(database_).add_organized_files_to_playback_queue(records);
+            return AddCounts{added.processed_count, added.added_count, added.already_existing_count,
+                             added.failed_count, added.active_queue_count};
+        },
+        [this] {
+            refresh_playback_queue_status();
+            emit queue_changed();
+        });
 }
 
 void OrganizedLibraryWidget::add_checked_to_floppy_basket() {
     if (!add_to_floppy_basket_)
         return;
-    const std::vector<OrganizedLibraryFile> records = checked_records();
+    add_checked(
+        "organized_library.disk_image_basket", u"basket"_s,
+        [add = add_to_floppy_basket_](const std::vector<OrganizedLibraryFile>& records) {
+            const FloppyBasketAddCounts added = add(records);
+            return AddCounts{added.processed, added.added, added.already_existing, added.failed,
+                             added.basket_count};
+        },
+        [this] { emit basket_changed(); });
+}
+
+void OrganizedLibraryWidget::add_checked(const char* key_prefix, const QString& total_name,
+                                         AddRecords add, const std::function<void()>& after) {
+    if (add_thread_)
+        return;
+    const QString prefix = QString::fromLatin1(key_prefix);
+    std::vector<OrganizedLibraryFile> records = checked_records();
     if (records.empty()) {
-        status_banner_->set_status(t(u"organized_library.disk_image_basket.no_selection"_s));
+        status_banner_->set_status(t(prefix + u".no_selection"_s));
         return;
     }
-    const FloppyBasketAddCounts counts = add_to_floppy_basket_(records);
-    clear_checked_rows(false);
-    status_banner_->set_status(t(u"organized_library.disk_image_basket.add_selected_detailed"_s,
-                                 {{u"processed"_s, count_text(counts.processed)},
-                                  {u"added"_s, count_text(counts.added)},
-                                  {u"existing"_s, count_text(counts.already_existing)},
-                                  {u"failed"_s, count_text(counts.failed)},
-                                  {u"basket"_s, count_text(counts.basket_count)}}));
-    emit basket_changed();
+    set_adding(true);
+    status_banner_->set_status(
+        t(prefix + u".adding"_s, {{u"count"_s, count_text(static_cast<qint64>(records.size()))}}));
+    add_thread_ = run_background_task(
+        this, "organized add",
+        [add = std::move(add), records = std::move(records)](const std::stop_token&) {
+            return QVariant::fromValue(add(records));
+        },
+        [this, prefix, total_name, after](const QVariant& result) {
+            const auto counts = result.value<AddCounts>();
+            clear_checked_rows(false);
+            status_banner_->set_status(t(prefix + u".add_selected_detailed"_s,
+                                         {{u"processed"_s, count_text(counts.processed)},
+                                          {u"added"_s, count_text(counts.added)},
+                                          {u"existing"_s, count_text(counts.existing)},
+                                          {u"failed"_s, count_text(counts.failed)},
+                                          {total_name, count_text(counts.total)}}));
+            after();
+        },
+        [this](const QString& error) {
+            status_banner_->set_status(t(u"organized_library.add_failed"_s, {{u"error"_s, error}}));
+        },
+        [this] {
+            add_thread_ = nullptr;
+            set_adding(false);
+        });
+}
+
+void OrganizedLibraryWidget::set_adding(bool adding) {
+    for (QPushButton* button : {add_queue_button_, add_basket_button_, clear_queue_button_})
+        button->setEnabled(!adding);
 }
 
 void OrganizedLibraryWidget::play_queue() {

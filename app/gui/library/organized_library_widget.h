@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/background_task.h"
 #include "app/gui/library/floppy_basket_port.h"
 #include "app/gui/library/genre_filter_dialog.h"
 #include "app/gui/shell/page_widget.h"
@@ -20,7 +21,8 @@ class QPushButton;
 
 // The Organized Library page: every MIDI file below the folder, searched and filtered by text,
 // liked state and genre; likes with one click; play; hand ticked files to the playback queue or
-// the floppy basket. The folder is scanned on a worker thread behind the page's loading overlay.
+// the floppy basket. The folder is scanned on a worker thread behind the page's loading overlay;
+// the adds run on a worker thread too, their buttons disabled meanwhile.
 namespace vq {
 
 class DatabaseManager;
@@ -67,6 +69,8 @@ public:
     // Tests answer the genre dialog through this.
     void set_genre_chooser(GenreChooser chooser) { genre_chooser_ = std::move(chooser); }
     bool is_scanning() const { return scan_thread_ != nullptr; }
+    // An add to the playback queue or the floppy basket runs on its worker thread.
+    bool is_adding() const { return add_thread_ != nullptr; }
     const std::vector<OrganizedLibraryFile>& all_rows() const { return all_rows_; }
     const std::vector<OrganizedLibraryFile>& current_rows() const { return current_rows_; }
     const QString& genre_filter_value() const { return genre_filter_value_; }
@@ -111,6 +115,21 @@ private:
     void on_cell_double_clicked(int row, int column);
     void on_current_cell_changed(int row);
     void stop_scan();
+    // The five counts of an add's status line.
+    struct AddCounts {
+        qint64 processed = 0;
+        qint64 added = 0;
+        qint64 existing = 0;
+        qint64 failed = 0;
+        qint64 total = 0;
+    };
+    using AddRecords = std::function<AddCounts(const std::vector<OrganizedLibraryFile>&)>;
+    // Adds the ticked files with `add` on a worker thread; the texts are those under
+    // `key_prefix` (".no_selection", ".adding", ".add_selected_detailed" with the total as
+    // `total_name`), and `after` runs once the counts are shown.
+    void add_checked(const char* key_prefix, const QString& total_name, AddRecords add,
+                     const std::function<void()>& after);
+    void set_adding(bool adding);
 
     DatabaseManager& database_;
     AddToFloppyBasket add_to_floppy_basket_;
@@ -123,6 +142,7 @@ private:
 
     QPointer<QThread> scan_thread_;
     std::stop_source scan_stop_;
+    QPointer<QThread> add_thread_;
 
     QLabel* title_ = nullptr;
     QLabel* description_ = nullptr;

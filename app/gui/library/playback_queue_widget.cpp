@@ -413,31 +413,15 @@ void PlaybackQueueWidget::play_liked() {
         status_banner_->set_status(t(u"playback_queue.play_liked.none"_s));
         return;
     }
-    qint64 added = 0;
-    qint64 existing = 0;
-    try {
-        for (const OrganizedLibraryFile& record : liked) {
-            if (store_.add_organized_file_to_playback_queue(record).added)
-                ++added;
-            else
-                ++existing;
-        }
-    } catch (...) {
-        // Files added before the failing one stay queued: list what the queue holds.
-        if (added > 0) {
-            reload_and_select(std::nullopt);
-            emit queue_changed();
-        }
-        throw;
-    }
+    const PlaybackQueueAddSummary summary = store_.add_organized_files_to_playback_queue(liked);
     reload_and_select(std::nullopt);
     emit queue_changed();
     if (!current_rows_.empty())
         table_->setCurrentIndex(model_->index(0, 2));
     status_banner_->set_status(t(u"playback_queue.play_liked.queued"_s,
                                  {{u"liked"_s, format_count(static_cast<qint64>(liked.size()))},
-                                  {u"added"_s, format_count(added)},
-                                  {u"existing"_s, format_count(existing)}}));
+                                  {u"added"_s, format_count(summary.added_count)},
+                                  {u"existing"_s, format_count(summary.already_existing_count)}}));
     start_queue_playback();
 }
 

@@ -1,5 +1,6 @@
 #include "app/gui/source/review_queue_widget.h"
 
+#include "app/core/background_task.h"
 #include "app/core/guard.h"
 #include "app/core/number_text.h"
 #include "app/gui/shell/dialog_provider.h"
@@ -125,6 +126,14 @@ ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& data
     load_rows();
 }
 
+// A running hand-off ends before the page: a running thread may never be destroyed.
+ReviewQueueWidget::~ReviewQueueWidget() {
+    if (add_thread_) {
+        add_thread_->quit();
+        add_thread_->wait();
+    }
+}
+
 void ReviewQueueWidget::load_rows() {
     const auto records =
         ReviewQueueStore(database_).get_review_queue_records(REVIEW_QUEUE_ACTIVE, ROW_LIMIT);
@@ -166,6 +175,8 @@ void ReviewQueueWidget::show_message(const QString& message) {
 }
 
 void ReviewQueueWidget::add_selected_to_floppy_basket() {
+    if (add_thread_)
+        return;
     QStringList ids;
     for (int row : selection_->get_checked_row_indices()) {
         const QString id = model_->row(row).value(u"id"_s).toString();
@@ -176,12 +187,27 @@ void ReviewQueueWidget::add_selected_to_floppy_basket() {
         show_message(t(u"review_queue.no_selection"_s));
         return;
     }
-    const QVariantMap result = add_to_basket_callback_(ids);
-    selection_->clear(false);
-    show_message(t(u"review_queue.status.added_to_basket_summary"_s,
-                   {{u"added"_s, format_count(result.value(u"added_count"_s, 0).toLongLong())},
-                    {u"selected"_s, u"0"_s}}));
-    emit basket_changed();
+    add_to_basket_->setEnabled(false);
+    show_message(t(u"review_queue.status.adding_to_basket"_s,
+                   {{u"count"_s, format_count(static_cast<qint64>(ids.size()))}}));
+    add_thread_ = run_background_task(
+        this, "hand entries to the floppy basket",
+        [add = add_to_basket_callback_, ids](const std::stop_token&) { return QVariant(add(ids)); },
+        [this](const QVariant& result) {
+            selection_->clear(false);
+            show_message(t(
+                u"review_queue.status.added_to_basket_summary"_s,
+                {{u"added"_s, format_count(result.toMap().value(u"added_count"_s, 0).toLongLong())},
+                 {u"selected"_s, u"0"_s}}));
+            emit basket_changed();
+        },
+        [this](const QString& error) {
+            show_message(t(u"review_queue.status.add_to_basket_failed"_s, {{u"error"_s, error}}));
+        },
+        [this] {
+            add_thread_ = nullptr;
+            add_to_basket_->setEnabled(true);
+        });
 }
 
 void ReviewQueueWidget::remove_selected() {

@@ -3,6 +3,9 @@
 #include "app/gui/shell/page_widget.h"
 #include "app/gui/source/review_queue_basket.h"
 
+#include <QPointer>
+#include <QThread>
+
 class QLabel;
 class QPushButton;
 
@@ -26,6 +29,7 @@ public:
 
     ReviewQueueWidget(const Json& settings, DatabaseManager& database,
                       FloppyBasketHandOff add_to_basket, QWidget* parent = nullptr);
+    ~ReviewQueueWidget() override;
 
     void load_rows() override;
     void retranslate_ui() override;
@@ -34,6 +38,8 @@ public:
     void remove_selected();
     void empty_queue();
     void play_current();
+    // The hand-off to the floppy basket runs on its worker thread, its button disabled meanwhile.
+    bool is_adding() const { return add_thread_ != nullptr; }
 
     RowTableModel* model() const { return model_; }
     ResultTableView* table() const { return table_; }
@@ -52,6 +58,7 @@ private:
 
     DatabaseManager& database_;
     FloppyBasketHandOff add_to_basket_callback_;
+    QPointer<QThread> add_thread_;
     QLabel* title_;
     QLabel* description_;
     QPushButton* refresh_;
