@@ -108,6 +108,12 @@ Connection& DatabaseManager::connection() {
     return *state.connection;
 }
 
+bool DatabaseManager::truncate_write_ahead_log() noexcept {
+    auto it = thread_states.find(instance_id_);
+    return it != thread_states.end() && it->second.connection &&
+           it->second.connection->truncate_log();
+}
+
 Session& DatabaseManager::open_session() {
     Connection& conn = connection();
     ThreadDatabaseState& state = thread_states[instance_id_];
@@ -186,6 +192,11 @@ int Session::run(const QString& sql, const SqlParams& params) {
 int Session::run_positional(const QString& sql, const QVariantList& values) {
     before_statement(sql);
     return connection_.execute_positional(sql, values);
+}
+
+RepeatedStatement Session::repeated(const QString& sql) {
+    before_statement(sql);
+    return RepeatedStatement(connection_, sql);
 }
 
 void Session::finish(bool commit) {

@@ -35,6 +35,11 @@ public:
 
     void initialize_database();
 
+    // Empties the write-ahead log of this thread's connection into the database when no other
+    // connection is using it (Connection::truncate_log), for writers that have just committed a
+    // large transaction.
+    bool truncate_write_ahead_log() noexcept;
+
     const QString& project_root() const { return project_root_; }
     const IniConfig& config() const { return config_; }
     const QString& app_root() const { return app_root_; }
@@ -75,6 +80,9 @@ public:
     int run(const QString& sql, const SqlParams& params = {});
     // Like run, binding `values` in parameter order (generated statements).
     int run_positional(const QString& sql, const QVariantList& values);
+    // A statement to run many times with values bound one by one (bulk writers); a writing one
+    // begins the transaction now, as its first run would.
+    RepeatedStatement repeated(const QString& sql);
     bool in_transaction() const { return began_; }
     Connection& connection() { return connection_; }
 

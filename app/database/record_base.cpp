@@ -1,9 +1,11 @@
 #include "app/database/record_base.h"
 
-#include "app/database/database_manager.h"
 #include "app/core/errors.h"
 #include "app/core/time_text.h"
 #include "app/core/uuid_text.h"
+#include "app/database/database_manager.h"
+
+#include <algorithm>
 
 namespace vq {
 
@@ -174,15 +176,6 @@ QVariantList record_values(const RecordTable& table, const QVariantMap& values,
     return row;
 }
 
-QString multi_row_insert_statement(const RecordTable& table, const QStringList& columns,
-                                   qsizetype rows) {
-    const QString one_row =
-        u'(' + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(table.name(), columns.join(QStringLiteral(", ")),
-             QStringList(rows, one_row).join(QStringLiteral(", ")));
-}
-
 } // namespace
 
 SqlRow insert_record(Session& session, const RecordTable& table, const QVariantMap& values) {
@@ -191,48 +184,78 @@ SqlRow insert_record(Session& session, const RecordTable& table, const QVariantM
     return SqlRow(table.column_names(), std::move(row));
 }
 
-void insert_records(Session& session, const RecordTable& table, const QStringList& columns,
-                    const std::vector<QVariantList>& rows) {
+struct RecordInserter::Layout {
+    QString statement;
+    QVariantList defaults; // bound to the parameters after id, created_at and updated_at
+    int given_count;
+};
+
+// The statement names the given columns, the generated ones and those with an insert default;
+// every other column is left to SQL's NULL, which is what the row would hold.
+RecordInserter::Layout RecordInserter::layout_of(const RecordTable& table,
+                                                 const QStringList& columns) {
     QVariantMap named;
     for (const QString& column : columns)
         named.insert(column, QVariant());
     check_value_names(table, named, {});
-
-    // The statement names the given columns, the generated ones and those with an insert
-    // default; every other column is left to SQL's NULL, which is what the row would hold.
     QStringList written = {ID, CREATED_AT, UPDATED_AT};
-    QVariantList defaults = {QVariant(), QVariant(), QVariant()};
+    QVariantList defaults;
     for (const RecordColumn& column : table.columns()) {
-        if (written.contains(column.name) || columns.contains(column.name))
+        if (written.contains(column.name) || columns.contains(column.name) ||
+            column.insert_default.isNull())
             continue;
-        if (!column.insert_default.isNull()) {
-            written.append(column.name);
-            defaults.append(column.insert_default);
-        }
+        written.append(column.name);
+        defaults.append(column.insert_default);
     }
-    const qsizetype given_start = written.size();
     written.append(columns);
+    return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table.name(), written.join(QStringLiteral(", ")),
+                     QStringList(written.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            defaults, static_cast<int>(columns.size())};
+}
 
-    // Far below SQLite's limit of 32766 parameters per statement.
-    constexpr size_t ROWS_PER_STATEMENT = 64;
-    QVariantList values;
-    for (size_t start = 0; start < rows.size(); start += ROWS_PER_STATEMENT) {
-        const size_t count = std::min(ROWS_PER_STATEMENT, rows.size() - start);
-        values.clear();
-        values.reserve(written.size() * static_cast<qsizetype>(count));
-        for (size_t r = start; r < start + count; ++r) {
-            const QString now = utc_microsecond_stamp(now_utc());
-            const qsizetype base = values.size();
-            values.append(defaults);
-            values[base] = new_uuid();
-            values[base + 1] = now;
-            values[base + 2] = now;
-            Q_ASSERT(values.size() == base + given_start);
-            values.append(rows[r]);
-        }
-        session.run_positional(
-            multi_row_insert_statement(table, written, static_cast<qsizetype>(count)), values);
+RecordInserter::RecordInserter(Session& session, const RecordTable& table,
+                               const QStringList& columns)
+    : RecordInserter(session, layout_of(table, columns)) {}
+
+RecordInserter::RecordInserter(Session& session, const Layout& layout)
+    : statement_(session.repeated(layout.statement)),
+      first_given_parameter_(4 + static_cast<int>(layout.defaults.size())),
+      set_(static_cast<size_t>(layout.given_count), false) {
+    for (int i = 0; i < layout.defaults.size(); ++i)
+        statement_.bind_copy(4 + i, layout.defaults[i]);
+}
+
+void RecordInserter::mark_set(int column) {
+    if (column < 0 || column >= static_cast<int>(set_.size()))
+        raise_error("ProgrammingError", QStringLiteral("no given column %1").arg(column));
+    set_[static_cast<size_t>(column)] = true;
+}
+
+void RecordInserter::set_text(int column, QByteArrayView utf8) {
+    mark_set(column);
+    statement_.bind_text(first_given_parameter_ + column, utf8);
+}
+
+void RecordInserter::set_integer(int column, qint64 value) {
+    mark_set(column);
+    statement_.bind_integer(first_given_parameter_ + column, value);
+}
+
+void RecordInserter::insert(QByteArrayView id) {
+    if (std::find(set_.begin(), set_.end(), false) != set_.end())
+        raise_error("ProgrammingError", QStringLiteral("a row without a value for every column"));
+    // Written at most once per millisecond: the clock gives no finer time.
+    const QDateTime now = now_utc();
+    if (const qint64 msecs = now.toMSecsSinceEpoch(); msecs != stamp_msecs_) {
+        stamp_ = utc_microsecond_stamp(now).toLatin1();
+        stamp_msecs_ = msecs;
     }
+    statement_.bind_text(1, id);
+    statement_.bind_text(2, stamp_);
+    statement_.bind_text(3, stamp_);
+    statement_.run();
+    std::fill(set_.begin(), set_.end(), false);
 }
 
 int update_record(Session& session, const RecordTable& table, const QString& id,

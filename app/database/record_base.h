@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -102,10 +103,36 @@ QString index_name(const QString& table, const QString& column);
 // or null. Returns the row as written.
 SqlRow insert_record(Session& session, const RecordTable& table, const QVariantMap& values);
 
-// Inserts many rows as insert_record does, several rows per statement (for bulk writers). Each
-// row holds the values of `columns`, in that order.
-void insert_records(Session& session, const RecordTable& table, const QStringList& columns,
-                    const std::vector<QVariantList>& rows);
+// Writes many rows of `table` through one statement prepared once, the values of `columns` bound
+// straight from their bytes (bulk writers). Each row is written as insert_record writes it: the
+// caller's new UUID as `id`, `created_at` and `updated_at` the UTC time of the write, the insert
+// defaults in the columns not given, null elsewhere. Lives inside one unit of work.
+class RecordInserter {
+public:
+    RecordInserter(Session& session, const RecordTable& table, const QStringList& columns);
+
+    // `column` is a position in `columns`; the bytes must stay valid until insert() returns.
+    void set_text(int column, QByteArrayView utf8);
+    // A temporary array would be gone before the write.
+    template <class T>
+    requires std::same_as<T, QByteArray>
+    void set_text(int column, T&& temporary) = delete;
+    void set_integer(int column, qint64 value);
+    // Writes one row of the values set since the last one; each column must have been set.
+    void insert(QByteArrayView id);
+
+private:
+    struct Layout;
+    static Layout layout_of(const RecordTable& table, const QStringList& columns);
+    RecordInserter(Session& session, const Layout& layout);
+    void mark_set(int column);
+
+    RepeatedStatement statement_;
+    int first_given_parameter_;
+    std::vector<bool> set_;
+    qint64 stamp_msecs_ = -1;
+    QByteArray stamp_;
+};
 
 // Updates the row with `id`: sets `values` (any column but `id` and `updated_at`) and refreshes
 // `updated_at`. Returns the number of rows changed (0 when no row has that id).

@@ -163,10 +163,14 @@ Connection::Connection(const QString& path) : path_(path) {
 }
 
 Connection::~Connection() {
+    if (!db_)
+        return;
+    // SQLite removes the log when the process's last connection closes; a connection closing
+    // beside others (a worker thread's, or the first at exit) must not leave a large one behind.
+    truncate_log();
     for (const PreparedStatement& prepared : std::as_const(statements_))
         sqlite3_finalize(prepared.stmt);
-    if (db_)
-        sqlite3_close_v2(db_);
+    sqlite3_close_v2(db_);
 }
 
 void Connection::fail(int code) const {
@@ -365,6 +369,82 @@ void Connection::commit() {
 void Connection::rollback() noexcept {
     if (in_transaction())
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool Connection::truncate_log() noexcept {
+    if (in_transaction())
+        return false;
+    sqlite3_busy_timeout(db_, 0);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+    return rc == SQLITE_OK;
+}
+
+RepeatedStatement::RepeatedStatement(Connection& connection, const QString& sql)
+    : connection_(connection), stmt_(connection.prepare_cached(sql).stmt) {}
+
+RepeatedStatement::~RepeatedStatement() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int RepeatedStatement::parameter_count() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
+
+void RepeatedStatement::check(int result_code) const {
+    if (result_code != SQLITE_OK)
+        connection_.fail(result_code);
+}
+
+void RepeatedStatement::bind_text(int index, QByteArrayView utf8) {
+    check(sqlite3_bind_text64(stmt_, index, utf8.data(), static_cast<sqlite3_uint64>(utf8.size()),
+                              SQLITE_STATIC, SQLITE_UTF8));
+}
+
+void RepeatedStatement::bind_integer(int index, qint64 value) {
+    check(sqlite3_bind_int64(stmt_, index, value));
+}
+
+void RepeatedStatement::bind_copy(int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        check(sqlite3_bind_null(stmt_, index));
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        bind_integer(index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+        check(sqlite3_bind_double(stmt_, index, value.toDouble()));
+        return;
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        check(sqlite3_bind_text64(stmt_, index, text.constData(),
+                                  static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                  SQLITE_UTF8));
+    }
+    }
+}
+
+int RepeatedStatement::run() {
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        // Reset only once the message has been read.
+        try {
+            connection_.fail(rc);
+        } catch (...) {
+            sqlite3_reset(stmt_);
+            throw;
+        }
+    }
+    sqlite3_reset(stmt_);
+    return sqlite3_changes(connection_.db_);
 }
 
 } // namespace vq

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +76,37 @@ private:
 };
 using SqlRowVisitor = std::function<void(const SqlRowView&)>;
 
+class Connection;
+
+// One cached statement run many times, its values bound one by one straight from their bytes,
+// for writers of many alike rows. A value stays bound from run to run until it is bound again.
+class RepeatedStatement {
+public:
+    RepeatedStatement(Connection& connection, const QString& sql);
+    ~RepeatedStatement();
+    RepeatedStatement(const RepeatedStatement&) = delete;
+    RepeatedStatement& operator=(const RepeatedStatement&) = delete;
+
+    int parameter_count() const;
+    // Parameters count from 1. The bytes are not copied: they must stay valid until the last run
+    // that uses them has returned.
+    void bind_text(int index, QByteArrayView utf8);
+    template <class T>
+    requires std::same_as<T, QByteArray>
+    void bind_text(int index, T&& temporary) = delete;
+    void bind_integer(int index, qint64 value);
+    // A copy of the value (null, number or text) is bound.
+    void bind_copy(int index, const QVariant& value);
+    // Runs the statement to its end; returns the number of rows changed.
+    int run();
+
+private:
+    void check(int result_code) const;
+
+    Connection& connection_;
+    sqlite3_stmt* stmt_;
+};
+
 // One open database connection with the fixed pragmas applied.
 class Connection {
 public:
@@ -104,11 +136,16 @@ public:
     void begin_immediate();
     void commit();
     void rollback() noexcept;
+    // Copies the write-ahead log into the database and empties the log file, unless another
+    // connection writes or reads from the log right now (then it waits for nothing and leaves the
+    // log for a later checkpoint). True when the log was emptied.
+    bool truncate_log() noexcept;
 
     sqlite3* handle() const { return db_; }
     const QString& path() const { return path_; }
 
 private:
+    friend class RepeatedStatement;
     struct PreparedStatement {
         sqlite3_stmt* stmt = nullptr;
         QStringList parameter_names; // without the leading ':'

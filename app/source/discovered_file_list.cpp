@@ -13,6 +13,8 @@ namespace {
 
 const std::array<QString, 3> EXTENSIONS = {QStringLiteral(".mid"), QStringLiteral(".midi"),
                                            QStringLiteral(".kar")};
+// The same suffixes as stored.
+constexpr std::array<QByteArrayView, 3> EXTENSION_BYTES = {".mid", ".midi", ".kar"};
 constexpr qsizetype BLOCK_SIZE = 1 << 20;
 
 } // namespace
@@ -47,12 +49,13 @@ QString DiscoveredFileList::path_at(qsizetype index) const {
     return QString::fromUtf8(entry.path, entry.path_length);
 }
 
-ScannedFile DiscoveredFileList::at(qsizetype index) const {
+QByteArrayView DiscoveredFileList::filename_utf8(qsizetype index) const {
     const Entry& entry = entries_[static_cast<size_t>(index)];
-    return ScannedFile{path_at(index),
-                       QString::fromUtf8(entry.path + entry.name_offset,
-                                         entry.path_length - entry.name_offset),
-                       EXTENSIONS[static_cast<size_t>(entry.extension)], entry.size_bytes};
+    return QByteArrayView(entry.path + entry.name_offset, entry.path_length - entry.name_offset);
+}
+
+QByteArrayView DiscoveredFileList::extension_utf8(qsizetype index) const {
+    return EXTENSION_BYTES[static_cast<size_t>(entries_[static_cast<size_t>(index)].extension)];
 }
 
 } // namespace vq

@@ -16,8 +16,14 @@ public:
     void append(const ScannedFile& file);
     qsizetype size() const { return static_cast<qsizetype>(entries_.size()); }
 
-    ScannedFile at(qsizetype index) const;
+    // Safe to call from several threads at once once the list is complete.
     QString path_at(qsizetype index) const;
+    // Valid as long as the list.
+    QByteArrayView filename_utf8(qsizetype index) const;
+    QByteArrayView extension_utf8(qsizetype index) const;
+    qint64 size_at(qsizetype index) const {
+        return entries_[static_cast<size_t>(index)].size_bytes;
+    }
 
 private:
     struct Entry {

@@ -4,11 +4,19 @@
 #include "app/core/path_text.h"
 #include "app/core/text_rules.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace vq {
@@ -17,6 +25,10 @@ const QSet<QString> SUPPORTED_EXTENSIONS = {QStringLiteral(".kar"), QStringLiter
                                             QStringLiteral(".midi")};
 
 namespace {
+
+// Threads that list folders ahead of the ingest's walk: the status of each file found, read for
+// its size, is most of a walk's time.
+constexpr int LISTING_HELPERS = 3;
 
 // The suffix as written (from the last dot unless it is the first or last character).
 std::string_view raw_suffix(std::string_view name) {
@@ -118,6 +130,157 @@ ListedEntry examine_entry(int folder_fd, const dirent& listed) {
     return entry;
 }
 
+// One folder's entries as listed, kept for a later visit: the raw names point into `names`, whose
+// elements never move. A folder that cannot be listed has no entries.
+struct FolderListing {
+    std::deque<std::string> names;
+    std::vector<ListedEntry> entries;
+};
+
+// Calls `on_entry` with each entry of the folder as listed (none when it cannot be listed) until
+// it returns false; false when it ended the listing so.
+template <class OnEntry> bool for_each_listed(const QString& folder, OnEntry&& on_entry) {
+    DirCloser dir{::opendir(folder.toUtf8().constData())};
+    if (!dir.dir)
+        return true;
+    const int folder_fd = ::dirfd(dir.dir);
+    while (const dirent* listed = ::readdir(dir.dir)) {
+        const std::string_view name(listed->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (!on_entry(examine_entry(folder_fd, *listed)))
+            return false;
+    }
+    return true;
+}
+
+FolderListing list_folder(const QString& folder) {
+    FolderListing listing;
+    for_each_listed(folder, [&](ListedEntry&& entry) {
+        entry.raw_name = listing.names.emplace_back(entry.raw_name);
+        listing.entries.push_back(std::move(entry));
+        return true;
+    });
+    return listing;
+}
+
+// Lists the folders a walk will enter on a few threads ahead of it. The walk asks for folders in
+// the order of its stack (the last asked is entered first) and the threads take them in the same
+// order; a folder no thread has begun yet the walk lists itself.
+class FolderPrefetcher {
+public:
+    struct Job {
+        QString folder;
+        bool begun = false;
+        bool done = false;
+        FolderListing listing;
+        std::exception_ptr error;
+    };
+
+    explicit FolderPrefetcher(int threads) {
+        for (int i = 0; i < threads; ++i)
+            threads_.emplace_back([this] { work(); });
+    }
+    ~FolderPrefetcher() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    FolderPrefetcher(const FolderPrefetcher&) = delete;
+    FolderPrefetcher& operator=(const FolderPrefetcher&) = delete;
+
+    std::shared_ptr<Job> ask(QString folder) {
+        auto job = std::make_shared<Job>();
+        job->folder = std::move(folder);
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(job);
+        }
+        wake_.notify_one();
+        return job;
+    }
+
+    FolderListing take(Job& job) {
+        std::unique_lock lock(mutex_);
+        if (!job.begun) {
+            job.begun = true;
+            const auto waiting = std::find_if(
+                waiting_.rbegin(), waiting_.rend(),
+                [&](const std::shared_ptr<Job>& other) { return other.get() == &job; });
+            waiting_.erase(std::next(waiting).base());
+            lock.unlock();
+            return list_folder(job.folder);
+        }
+        done_.wait(lock, [&] { return job.done; });
+        if (job.error)
+            std::rethrow_exception(job.error);
+        return std::move(job.listing);
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+                if (stopping_)
+                    return;
+                job = std::move(waiting_.back());
+                waiting_.pop_back();
+                job->begun = true;
+            }
+            FolderListing listing;
+            std::exception_ptr error;
+            try {
+                listing = list_folder(job->folder);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                job->listing = std::move(listing);
+                job->error = error;
+                job->done = true;
+            }
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<std::shared_ptr<Job>> waiting_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// The walk of walk_listing with each folder listed whole, ahead of the visit, on `helpers`
+// threads besides this one.
+void walk_listing_ahead(const QString& root, int helpers,
+                        const std::function<void(const QString&, const ListedEntry&)>& visit) {
+    FolderPrefetcher prefetcher(helpers);
+    std::vector<std::shared_ptr<FolderPrefetcher::Job>> pending{prefetcher.ask(root)};
+    std::vector<QString> subfolders;
+    while (!pending.empty()) {
+        const std::shared_ptr<FolderPrefetcher::Job> job = std::move(pending.back());
+        pending.pop_back();
+        const FolderListing listing = prefetcher.take(*job);
+        subfolders.clear();
+        for (const ListedEntry& entry : listing.entries) {
+            visit(job->folder, entry);
+            if (entry.kind == ListedEntry::Kind::Folder)
+                subfolders.push_back(child_path(job->folder, entry.name));
+        }
+        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
+            pending.push_back(prefetcher.ask(std::move(*it)));
+    }
+}
+
 } // namespace
 
 bool FileScannerService::is_supported_file(const QString& path) {
@@ -131,21 +294,16 @@ void FileScannerService::walk_listing(
     while (!pending.empty()) {
         const QString folder = std::move(pending.back());
         pending.pop_back();
-        DirCloser dir{::opendir(folder.toUtf8().constData())};
-        if (!dir.dir)
-            continue;
-        const int folder_fd = ::dirfd(dir.dir);
         subfolders.clear();
-        while (const dirent* listed = ::readdir(dir.dir)) {
-            const std::string_view name(listed->d_name);
-            if (name == "." || name == "..")
-                continue;
-            const ListedEntry entry = examine_entry(folder_fd, *listed);
+        const bool go_on = for_each_listed(folder, [&](const ListedEntry& entry) {
             if (!visit(folder, entry))
-                return;
+                return false;
             if (entry.kind == ListedEntry::Kind::Folder)
                 subfolders.push_back(child_path(folder, entry.name));
-        }
+            return true;
+        });
+        if (!go_on)
+            return;
         // Pushed in reverse so the first subfolder listed is walked first.
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
             pending.push_back(std::move(*it));
@@ -165,7 +323,7 @@ FileScannerService::iter_scan_directory(const QString& root,
         throw Error("NotADirectoryError", root);
 
     ScanStats stats;
-    walk_listing(root, [&](const QString& folder, const ListedEntry& entry) {
+    walk_listing_ahead(root, LISTING_HELPERS, [&](const QString& folder, const ListedEntry& entry) {
         if (entry.error != 0)
             throw os_error(entry.error,
                            child_path(folder, QString::fromUtf8(entry.raw_name.data(),
@@ -177,7 +335,6 @@ FileScannerService::iter_scan_directory(const QString& root,
             on_file(ScannedFile{child_path(folder, entry.name), entry.name,
                                 to_lower(path_suffix(entry.name)), entry.size_bytes});
         }
-        return true;
     });
     return stats;
 }

@@ -45,15 +45,16 @@ public:
     // Lists the folder `root` and the folders below it, top-down: each folder's entries in listing
     // order, then its subfolders, the first listed first. Calls `visit` with the listed folder's
     // path (`root` as written, plus names) and each entry; `visit` returns false to end the walk.
-    // Folders that cannot be listed are passed over. The ingest and the start-up folder check
-    // both see a folder through this walk.
+    // Folders that cannot be listed are passed over. The start-up folder check sees a folder
+    // through this walk, the ingest through the same walk with folders listed ahead.
     static void walk_listing(const QString& root,
                              const std::function<bool(const QString&, const ListedEntry&)>& visit);
 
     // Calls `on_file` for every supported regular file at any depth below `root`, in listing
-    // order, one at a time while walking. Links to files count as those files; links to folders
-    // are not entered; folders that cannot be listed are passed over. A missing root raises
-    // FileNotFoundError, a root that is not a folder NotADirectoryError (message: the root).
+    // order, one at a time while walking (a few threads list the folders ahead of the calls). Links
+    // to files count as those files; links to folders are not entered; folders that cannot be
+    // listed are passed over. A missing root raises FileNotFoundError, a root that is not a folder
+    // NotADirectoryError (message: the root).
     static ScanStats iter_scan_directory(const QString& root,
                                          const std::function<void(ScannedFile&&)>& on_file);
 };

@@ -1,17 +1,17 @@
 #include "app/source/scan_ingest_service.h"
 
 #include "app/core/errors.h"
+#include "app/core/ordered_pipeline.h"
 #include "app/core/stop_token.h"
 #include "app/core/time_text.h"
+#include "app/core/uuid_text.h"
 #include "app/database/core_records.h"
 #include "app/database/database_manager.h"
-#include "app/database/enrichment_status.h"
 #include "app/database/record_base.h"
 #include "app/shell/path_normalization_service.h"
 #include "app/source/discovered_file_list.h"
 #include "app/source/file_scanner_service.h"
 #include "app/source/hash_service.h"
-#include "app/source/ordered_digest_pipeline.h"
 
 #include <QSet>
 #include <cstdio>
@@ -70,38 +70,66 @@ void complete_scan_session(Session& session, const QString& id, const QDateTime&
                    {"scanned_files_count", count}});
 }
 
-struct PendingFileRow {
-    ScannedFile file;
-    QString file_path;
-    QString file_hash;
+// A new file's row as the digest threads make it: everything but the time of its write. The
+// name, suffix and size are bound from the discovered list itself.
+struct PreparedFileRow {
+    qsizetype discovered_index;
+    QByteArray id;
+    QByteArray file_path;
+    QByteArray file_hash;
 };
 
-void insert_file_rows(Session& session, const QString& session_id,
-                      const std::vector<PendingFileRow>& rows) {
-    static const QStringList columns = {"filename",         "file_path", "extension",
-                                        "file_size_bytes",  "file_hash", "scan_session_id",
-                                        "enrichment_status"};
-    std::vector<QVariantList> values;
-    values.reserve(rows.size());
-    for (const PendingFileRow& row : rows) {
-        values.push_back({row.file.filename, row.file_path, row.file.extension, row.file.size_bytes,
-                          row.file_hash, session_id, QString(STATUS_PENDING)});
-    }
-    insert_records(session, FileRecord::table(), columns, values);
+PreparedFileRow prepare_file_row(const DiscoveredFileList& discovered, qsizetype index) {
+    const QString path = discovered.path_at(index);
+    return PreparedFileRow{index, new_uuid().toLatin1(), normalize_user_path_text(path).toUtf8(),
+                           HashService::hash_file(path).toLatin1()};
 }
 
-// The next digest, or nothing for a file that may not be read or that changed during every
+// Writes the prepared rows of one scan session; `enrichment_status` takes its insert default,
+// PENDING.
+class FileRowWriter {
+public:
+    FileRowWriter(Session& session, const DiscoveredFileList& discovered, const QString& session_id)
+        : inserter_(session, FileRecord::table(), COLUMNS), discovered_(discovered),
+          session_id_(session_id.toLatin1()) {}
+
+    void write(const std::vector<PreparedFileRow>& rows) {
+        for (const PreparedFileRow& row : rows) {
+            const qsizetype i = row.discovered_index;
+            inserter_.set_text(FILENAME, discovered_.filename_utf8(i));
+            inserter_.set_text(FILE_PATH, row.file_path);
+            inserter_.set_text(EXTENSION, discovered_.extension_utf8(i));
+            inserter_.set_integer(FILE_SIZE_BYTES, discovered_.size_at(i));
+            inserter_.set_text(FILE_HASH, row.file_hash);
+            inserter_.set_text(SCAN_SESSION_ID, session_id_);
+            inserter_.insert(row.id);
+        }
+    }
+
+private:
+    enum Column { FILENAME, FILE_PATH, EXTENSION, FILE_SIZE_BYTES, FILE_HASH, SCAN_SESSION_ID };
+    inline static const QStringList COLUMNS = {"filename",        "file_path", "extension",
+                                               "file_size_bytes", "file_hash", "scan_session_id"};
+
+    RecordInserter inserter_;
+    const DiscoveredFileList& discovered_;
+    QByteArray session_id_;
+};
+
+// The next prepared row, or nothing for a file that may not be read or that changed during every
 // read: one such file must not keep the whole folder from being indexed. A file that vanished
 // still fails the run.
-std::optional<QString> digest_unless_unreadable(OrderedDigestPipeline& digests,
-                                                const QString& path) {
+std::optional<PreparedFileRow> next_unless_unreadable(OrderedPipeline<PreparedFileRow>& rows,
+                                                      const DiscoveredFileList& discovered,
+                                                      qsizetype index) {
     try {
-        return digests.next();
+        return rows.next();
     } catch (const Error& e) {
         if (e.kind() != "PermissionError" && e.kind() != HashService::CHANGING_FILE_ERROR)
             throw;
         std::fprintf(stderr, "Warning: skipped a file that could not be read: %s (%s)\n",
-                     path.toUtf8().constData(), error_text(e).toUtf8().constData());
+                     discovered.path_at(index).toUtf8().constData(),
+                     error_text(e).toUtf8().constData());
         return std::nullopt;
     }
 }
@@ -157,8 +185,10 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
     std::vector<qsizetype> new_files;
     {
         const QSet<QString> indexed = load_indexed_paths(database_, walk_root);
+        // Into an empty index every file is new, whatever its path text.
         for (qsizetype i = 0; i < discovered.size(); ++i) {
-            if (!indexed.contains(normalize_user_path_text(discovered.path_at(i))))
+            if (indexed.isEmpty() ||
+                !indexed.contains(normalize_user_path_text(discovered.path_at(i))))
                 new_files.push_back(i);
         }
     }
@@ -173,27 +203,31 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
     qint64 unreadable = 0;
     database_.session_scope([&](Session& session) {
         const QString session_id = insert_scan_session(session, now_utc());
-        OrderedDigestPipeline digests(new_count, [&](qsizetype k) {
-            return discovered.path_at(new_files[static_cast<size_t>(k)]);
-        });
-        std::vector<PendingFileRow> batch;
+        FileRowWriter writer(session, discovered, session_id);
+        // Digests, ids and path texts are made ahead on other threads; this thread only writes.
+        // Room for two batches keeps those threads busy while a batch is written.
+        OrderedPipeline<PreparedFileRow> prepared(
+            new_count,
+            [&](qsizetype k) {
+                return prepare_file_row(discovered, new_files[static_cast<size_t>(k)]);
+            },
+            OrderedPipeline<PreparedFileRow>::default_thread_count(), 2 * BATCH_SIZE);
+        std::vector<PreparedFileRow> batch;
         batch.reserve(BATCH_SIZE);
         qint64 done = 0;
         for (const qsizetype index : new_files) {
             throw_if_stop_requested(stop, STOPPED);
-            ScannedFile file = discovered.at(index);
-            std::optional<QString> digest = digest_unless_unreadable(digests, file.path);
+            std::optional<PreparedFileRow> row =
+                next_unless_unreadable(prepared, discovered, index);
             ++done;
-            if (digest) {
-                QString file_path = normalize_user_path_text(file.path);
-                batch.push_back(
-                    PendingFileRow{std::move(file), std::move(file_path), *std::move(digest)});
+            if (row) {
+                batch.push_back(*std::move(row));
                 ++inserted;
             } else {
                 ++unreadable;
             }
             if (batch.size() == BATCH_SIZE) {
-                insert_file_rows(session, session_id, batch);
+                writer.write(batch);
                 batch.clear();
             }
             if (done % INDEX_PROGRESS_INTERVAL == 0)
@@ -204,9 +238,11 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
                                          {"discovered_count", discovered_count},
                                          {"skipped_existing_count", skipped}});
         }
-        insert_file_rows(session, session_id, batch);
+        writer.write(batch);
         complete_scan_session(session, session_id, now_utc(), inserted);
     });
+    // The run's rows passed through the write-ahead log; do not leave it that large.
+    database_.truncate_write_ahead_log();
 
     QVariantMap result{{"root_directory", normalized_root},
                        {"discovered_count", discovered_count},

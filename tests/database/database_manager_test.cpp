@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -190,4 +191,34 @@ TEST(SessionScope, WriteAgainstHeldLockFailsWithinBound) {
     EXPECT_EQ(kind, "OperationalError");
     EXPECT_GE(timer.elapsed(), 4000);
     EXPECT_LT(timer.elapsed(), 15000);
+}
+
+TEST(WriteAheadLog, AConnectionClosingBesideAnotherLeavesNoLargeLog) {
+    vq::test::TestEnvironment env(true);
+    DatabaseManager& db = database_manager();
+    // This thread's connection stays open, as the GUI thread's does while a worker ends.
+    db.connection().exec_script("CREATE TABLE t (id INTEGER PRIMARY KEY, data BLOB)");
+    const QString log = db.database_path() + QStringLiteral("-wal");
+    qint64 log_while_open = 0;
+    std::thread worker([&] {
+        db.session_scope([](Session& s) {
+            for (int i = 0; i < 4000; ++i)
+                s.run("INSERT INTO t (data) VALUES (randomblob(1000))");
+        });
+        log_while_open = QFileInfo(log).size();
+    });
+    worker.join();
+    EXPECT_GT(log_while_open, 4'000'000);
+    EXPECT_LT(QFileInfo(log).size(), 65536);
+    EXPECT_EQ(db.connection().query_one("SELECT count(*) FROM t")->at(0).toInt(), 4000);
+
+    // While another connection writes, closing does not wait for it.
+    Connection holder(db.database_path());
+    holder.begin_immediate();
+    QElapsedTimer timer;
+    timer.start();
+    std::thread reader([&] { db.session_scope([](Session& s) { s.execute("SELECT 1"); }); });
+    reader.join();
+    EXPECT_LT(timer.elapsed(), 2000);
+    holder.rollback();
 }

@@ -6,6 +6,7 @@
 #include "support/core/test_environment.h"
 
 #include <QRegularExpression>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace vq;
@@ -79,6 +80,46 @@ TEST_F(RecordLayerTest, NewFileRowCarriesInsertDefaultsAndNullsElsewhere) {
     EXPECT_EQ(session["status"].toString(), "RUNNING");
     EXPECT_EQ(session["scanned_files_count"], QVariant(qint64(0)));
     EXPECT_TRUE(session["completed_at"].isNull());
+}
+
+TEST_F(RecordLayerTest, InserterWritesRowsAsInsertRecordDoes) {
+    const SqlRow single = stored(FileRecord::table(), insert_file()["id"]);
+    const QStringList columns = {"filename",  "file_path", "file_size_bytes",
+                                 "extension", "file_hash", "scan_session_id"};
+    const QStringList paths = {"/music/a/Song.mid", "/music/b/Song.mid"};
+    db_.session_scope([&](Session& s) {
+        RecordInserter inserter(s, FileRecord::table(), columns);
+        for (const QString& path : paths) {
+            // Each row's bytes live only until its write.
+            const QByteArray path_bytes = path.toUtf8();
+            const QByteArray session_id = single["scan_session_id"].toString().toLatin1();
+            const QByteArray digest(64, 'a');
+            inserter.set_text(0, "Song.mid");
+            inserter.set_text(1, path_bytes);
+            inserter.set_integer(2, 1234);
+            inserter.set_text(3, ".mid");
+            inserter.set_text(4, digest);
+            inserter.set_text(5, session_id);
+            const QByteArray id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
+            inserter.insert(id);
+        }
+        // A row missing a value is refused rather than written with the last row's.
+        inserter.set_text(1, "/music/c/Song.mid");
+        EXPECT_THROW(inserter.insert("00000000-0000-4000-8000-000000000000"), Error);
+    });
+    const SqlRows rows = db_.connection().query(
+        "SELECT * FROM files WHERE file_path LIKE '/music/_/%' ORDER BY rowid");
+    ASSERT_EQ(rows.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        for (const QString& column : *FileRecord::table().column_names()) {
+            if (column == "id")
+                EXPECT_NE(rows[i][column], single[column]);
+            else if (column == "file_path")
+                EXPECT_EQ(rows[i][column].toString(), paths[i]);
+            else
+                EXPECT_EQ(rows[i][column], single[column]) << column.toStdString();
+        }
+    }
 }
 
 TEST_F(RecordLayerTest, InsertDefaultsOfTheOtherRecordTables) {

@@ -93,3 +93,30 @@ TEST(FileScanner, RootErrors) {
         }
     }
 }
+
+TEST(FileScanner, FilesComeInTheOrderOfTheListingWalk) {
+    // The ingest lists folders ahead on other threads; what it sees is still the walk's order.
+    vq::test::TestEnvironment env;
+    const QString root = env.work() + QStringLiteral("/src");
+    for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < 5; ++b) {
+            const QString folder = root + QStringLiteral("/a%1/b%2").arg(a).arg(b);
+            for (int f = 0; f < 4; ++f)
+                vq::test::write_file(folder + QStringLiteral("/f%1.mid").arg(f), "x");
+            if (b % 2 == 0)
+                vq::test::write_file(folder + QStringLiteral("/c/deep.kar"), "x");
+        }
+        vq::test::write_file(root + QStringLiteral("/a%1/top.midi").arg(a), "x");
+    }
+    QStringList walked;
+    FileScannerService::walk_listing(root, [&](const QString& folder, const ListedEntry& entry) {
+        if (entry.kind == ListedEntry::Kind::SupportedFile)
+            walked.append(folder + u'/' + entry.name);
+        return true;
+    });
+    QStringList scanned;
+    for (const ScannedFile& file : scan(root))
+        scanned.append(file.path);
+    EXPECT_EQ(walked.size(), 6 * (5 * 4 + 3 + 1));
+    EXPECT_EQ(scanned, walked);
+}

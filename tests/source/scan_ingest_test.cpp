@@ -9,6 +9,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 #include <future>
@@ -88,6 +89,18 @@ TEST_F(ScanIngestTest, IndexesNewFilesWithB3sumDigestsAndSkipsThemNextTime) {
     EXPECT_EQ(count("SELECT count(*) FROM scan_sessions WHERE scanned_files_count = 0"), 2);
     EXPECT_EQ(ingest().count_indexed_files_for_directory(root_ + "/sub"), 3);
     EXPECT_TRUE(ingest().has_indexed_files_for_directory(root_));
+}
+
+TEST_F(ScanIngestTest, LeavesNoLargeWriteAheadLogBehind) {
+    make_files(3000);
+    const QString log = database_manager().database_path() + QStringLiteral("-wal");
+    EXPECT_EQ(ingest().ingest_directory(root_).value("inserted_count").toLongLong(), 3000);
+    // Its connection is still open here.
+    EXPECT_LT(QFileInfo(log).size(), 65536);
+    EXPECT_EQ(count("SELECT count(*) FROM files"), 3000);
+    // A normal close leaves no log at all.
+    set_database_manager_for_tests(nullptr);
+    EXPECT_FALSE(QFileInfo::exists(log));
 }
 
 TEST_F(ScanIngestTest, ProgressMapsAndBatches) {
