@@ -1,6 +1,6 @@
 #include "app/core/errors.h"
+#include "app/core/ordered_pipeline.h"
 #include "app/source/hash_service.h"
-#include "app/source/ordered_digest_pipeline.h"
 #include "support/core/named_pipe.h"
 #include "support/core/test_environment.h"
 
@@ -26,6 +26,11 @@ QByteArray pseudo_random_bytes(qsizetype size, quint32 seed) {
     return bytes;
 }
 
+// The digest of the i-th of `paths`, as the ingest and the copy execution make them ahead.
+std::function<QString(qsizetype)> digest_of(const QStringList& paths) {
+    return [paths](qsizetype i) { return HashService::hash_file(paths.at(i)); };
+}
+
 } // namespace
 
 TEST(HashService, DigestsEqualB3sumAcrossChunkBoundaries) {
@@ -39,8 +44,8 @@ TEST(HashService, DigestsEqualB3sumAcrossChunkBoundaries) {
         EXPECT_EQ(HashService::hash_file(path), b3sum(path)) << size;
         paths.append(path);
     }
-    // The pipeline hands out the same digests in input order.
-    OrderedDigestPipeline pipeline(paths, 3, 2);
+    // Digests made ahead on a few threads come out in input order.
+    OrderedPipeline<QString> pipeline(paths.size(), digest_of(paths), 3, 2);
     for (const QString& path : paths)
         EXPECT_EQ(pipeline.next(), b3sum(path));
 }
@@ -57,7 +62,7 @@ TEST(HashService, MissingFileIsNotFoundNamingThePath) {
     }
     // In the pipeline the error surfaces at its own position, after the good digest before it.
     const QString good = vq::test::write_file(env.work() + QStringLiteral("/a.mid"), "abc");
-    OrderedDigestPipeline pipeline({good, missing, good});
+    OrderedPipeline<QString> pipeline(3, digest_of({good, missing, good}));
     EXPECT_EQ(pipeline.next(), b3sum(good));
     EXPECT_THROW(pipeline.next(), Error);
 }
