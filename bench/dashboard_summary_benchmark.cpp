@@ -78,9 +78,7 @@ int main(int argc, char** argv) {
     fill_files(db, rows);
 
     qint64 total = 0;
-    const auto counts = [&] {
-        total = vq::get_archive_dashboard_summary(db).value("total_files").toLongLong();
-    };
+    const auto counts = [&] { total = vq::get_archive_dashboard_summary(db).total_files; };
     const auto one_pass = [&] { db.connection().query_one(ONE_PASS_SQL); };
     counts(); // warm the page cache for both
     one_pass();

@@ -33,6 +33,10 @@ const QString ARCHIVE_COUNT_SQL = uR"sql(SELECT
     (SELECT COUNT(*) FROM review_queue_records WHERE status = 'ACTIVE') AS review_queue_active
 FROM files)sql"_s;
 
+std::optional<qint64> optional_count(const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong());
+}
+
 Json settings_or_saved(const std::optional<Json>& settings) {
     return settings ? *settings : load_settings();
 }
@@ -50,37 +54,47 @@ QVariantMap fetch_one_dict(DatabaseManager& database, const QString& sql, const 
     });
 }
 
-QVariantMap get_archive_dashboard_summary(DatabaseManager& database) {
-    return fetch_one_dict(database, ARCHIVE_COUNT_SQL);
+DashboardArchiveCounts get_archive_dashboard_summary(DatabaseManager& database) {
+    const QVariantMap row = fetch_one_dict(database, ARCHIVE_COUNT_SQL);
+    auto sum = [&](const char* column) { return optional_count(row.value(QLatin1String(column))); };
+    return {
+        .total_files = row.value(u"total_files"_s).toLongLong(),
+        .base_done = sum("base_done"),
+        .base_failed = sum("base_failed"),
+        .deep_done = sum("deep_done"),
+        .deep_failed = sum("deep_failed"),
+        .deep_pending = sum("deep_pending"),
+        .quality_filled = sum("quality_filled"),
+        .yamaha_detected = sum("yamaha_detected"),
+        .roland_detected = sum("roland_detected"),
+        .korg_detected = sum("korg_detected"),
+        .xg_detected = sum("xg_detected"),
+        .gs_detected = sum("gs_detected"),
+        .gm_detected = sum("gm_detected"),
+        .review_queue_active = row.value(u"review_queue_active"_s).toLongLong(),
+    };
 }
 
-QVariantMap get_startup_reconciliation_dashboard_summary(DatabaseManager& database,
-                                                         const std::optional<Json>& settings) {
+DashboardSourceState
+get_startup_reconciliation_dashboard_summary(DatabaseManager& database,
+                                             const std::optional<Json>& settings) {
     return get_startup_reconciliation_summary(database, settings_or_saved(settings))
-        .to_dashboard_dict();
+        .dashboard_source_state();
 }
 
-QVariantMap get_database_health_dashboard_summary(DatabaseManager& database) {
-    return get_database_health_summary(database).to_dashboard_dict();
+DashboardSchemaState get_database_health_dashboard_summary(DatabaseManager& database) {
+    return get_database_health_summary(database).dashboard_schema_state();
 }
 
-QVariantMap get_organized_library_dashboard_summary(DatabaseManager& database,
-                                                    const std::optional<Json>& settings) {
+DashboardOrganizedLibraryState
+get_organized_library_dashboard_summary(DatabaseManager& database,
+                                        const std::optional<Json>& settings) {
     const std::optional<QString> root =
         resolve_organized_root_from_settings(settings_or_saved(settings));
     if (!root) {
-        return {
-            {u"organized_library_files"_s, 0},
-            {u"organized_library_artists"_s, 0},
-            {u"organized_library_root_configured"_s, 0},
-            {u"organized_library_root_exists"_s, 0},
-            {u"organized_library_metrics_source"_s, u"not_configured"_s},
-            {u"organized_library_indexed_files"_s, 0},
-            {u"organized_library_index_missing_files"_s, 0},
-            {u"organized_library_index_artists"_s, 0},
-            {u"organized_library_index_status"_s, u"not_configured"_s},
-            {u"organized_library_index_display"_s, u"Not configured"_s},
-        };
+        return {.organized_library_metrics_source = u"not_configured"_s,
+                .organized_library_index_status = u"not_configured"_s,
+                .organized_library_index_display = u"Not configured"_s};
     }
     const OrganizedLibraryPhysicalSummary physical =
         OrganizedLibraryCatalog::scan_organized_library_physical_summary(*root);
@@ -88,36 +102,36 @@ QVariantMap get_organized_library_dashboard_summary(DatabaseManager& database,
     const qint64 physical_artists = physical.root_exists ? physical.artist_count : 0;
     const OrganizedLibraryIndexSummary index =
         OrganizedLibraryFileIndex(database).get_organized_library_index_summary(root);
-    const auto [index_status, index_display] =
+    auto [index_status, index_display] =
         build_organized_library_index_display_against_physical(physical_files, index);
     return {
-        {u"organized_library_files"_s, physical_files},
-        {u"organized_library_artists"_s, physical_artists},
-        {u"organized_library_root_configured"_s, 1},
-        {u"organized_library_root_exists"_s, physical.root_exists ? 1 : 0},
-        {u"organized_library_metrics_source"_s,
-         physical.root_exists ? u"physical_folder"_s : u"physical_folder_missing"_s},
-        {u"organized_library_indexed_files"_s, index.active_file_count},
-        {u"organized_library_index_missing_files"_s, index.missing_file_count},
-        {u"organized_library_index_artists"_s, index.artist_count},
-        {u"organized_library_index_status"_s, index_status},
-        {u"organized_library_index_display"_s, index_display},
+        .organized_library_files = physical_files,
+        .organized_library_artists = physical_artists,
+        .organized_library_root_configured = true,
+        .organized_library_root_exists = physical.root_exists,
+        .organized_library_metrics_source =
+            physical.root_exists ? u"physical_folder"_s : u"physical_folder_missing"_s,
+        .organized_library_indexed_files = index.active_file_count,
+        .organized_library_index_missing_files = index.missing_file_count,
+        .organized_library_index_artists = index.artist_count,
+        .organized_library_index_status = std::move(index_status),
+        .organized_library_index_display = std::move(index_display),
     };
 }
 
-QVariantMap get_playback_queue_dashboard_summary(DatabaseManager& database) {
-    return {{u"playback_queue_active"_s,
-             PlaybackQueueStore(database).get_active_playback_queue_count()}};
+DashboardPlaybackQueueCounts get_playback_queue_dashboard_summary(DatabaseManager& database) {
+    return {PlaybackQueueStore(database).get_active_playback_queue_count()};
 }
 
-QVariantMap get_dashboard_summary(DatabaseManager& database) {
+DashboardSummary get_dashboard_summary(DatabaseManager& database) {
     const Json settings = load_settings();
-    QVariantMap summary = get_archive_dashboard_summary(database);
-    summary.insert(get_startup_reconciliation_dashboard_summary(database, settings));
-    summary.insert(get_database_health_dashboard_summary(database));
-    summary.insert(get_organized_library_dashboard_summary(database, settings));
-    summary.insert(get_playback_queue_dashboard_summary(database));
-    return summary;
+    return {
+        .archive = get_archive_dashboard_summary(database),
+        .source = get_startup_reconciliation_dashboard_summary(database, settings),
+        .database_health = get_database_health_dashboard_summary(database),
+        .organized_library = get_organized_library_dashboard_summary(database, settings),
+        .playback_queue = get_playback_queue_dashboard_summary(database),
+    };
 }
 
 } // namespace vq

@@ -6,9 +6,13 @@
 
 namespace vq {
 
+DashboardSummaryWorker::DashboardSummaryWorker(DatabaseManager& database) : database_(database) {
+    qRegisterMetaType<DashboardSummary>();
+}
+
 void DashboardSummaryWorker::run() {
     try {
-        const QVariantMap summary = get_dashboard_summary(database_);
+        const DashboardSummary summary = get_dashboard_summary(database_);
         emit finished_successfully(summary, get_dashboard_artist_ticker_names());
     } catch (const std::exception& e) {
         emit failed(error_text(e));

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/dashboard/dashboard_summary.h"
+
 #include <QObject>
 #include <QStringList>
-#include <QVariantMap>
 #include <stop_token>
 
 // Builds the dashboard summary and the ticker names on a worker thread: both walk folders that
@@ -15,7 +16,7 @@ class DashboardSummaryWorker : public QObject {
     Q_OBJECT
 
 public:
-    explicit DashboardSummaryWorker(DatabaseManager& database) : database_(database) {}
+    explicit DashboardSummaryWorker(DatabaseManager& database);
 
     // The walks have no steps to stop between; the source only satisfies the thread registry.
     std::stop_source stop_source() const { return stop_source_; }
@@ -24,7 +25,8 @@ public slots:
     void run();
 
 signals:
-    void finished_successfully(const QVariantMap& summary, const QStringList& artist_names);
+    void finished_successfully(const vq::DashboardSummary& summary,
+                               const QStringList& artist_names);
     void failed(const QString& text);
     void finished();
 

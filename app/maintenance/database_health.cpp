@@ -140,11 +140,11 @@ QString DatabaseHealthSummary::action_hint() const {
     return QStringLiteral("Open Settings & Maintenance and run Repair Local Database Schema.");
 }
 
-QVariantMap DatabaseHealthSummary::to_dashboard_dict() const {
-    return {{QStringLiteral("database_schema_status"), status},
-            {QStringLiteral("database_schema_display"), display()},
-            {QStringLiteral("database_schema_action_hint"), action_hint()},
-            {QStringLiteral("database_schema_issue_count"), issue_count()}};
+DashboardSchemaState DatabaseHealthSummary::dashboard_schema_state() const {
+    return {.database_schema_status = status,
+            .database_schema_display = display(),
+            .database_schema_action_hint = action_hint(),
+            .database_schema_issue_count = issue_count()};
 }
 
 DatabaseHealthSummary get_database_health_summary(DatabaseManager& database) {

@@ -3,13 +3,20 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 // The schema check and the safe repair: what is missing from the local database compared with
 // what start-up creates, and adding what can be added without risk. Nothing is ever dropped.
 namespace vq {
 
 class DatabaseManager;
+
+// What the dashboard shows of the schema check.
+struct DashboardSchemaState {
+    QString database_schema_status;
+    QString database_schema_display;
+    QString database_schema_action_hint;
+    int database_schema_issue_count = 0;
+};
 
 struct DatabaseHealthSummary {
     // "ok", "repair_recommended" or "error".
@@ -28,8 +35,7 @@ struct DatabaseHealthSummary {
     int issue_count() const;
     QString display() const;
     QString action_hint() const;
-    // The dashboard's database_schema_* entries.
-    QVariantMap to_dashboard_dict() const;
+    DashboardSchemaState dashboard_schema_state() const;
 };
 
 struct DatabaseRepairResult {

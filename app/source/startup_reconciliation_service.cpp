@@ -235,25 +235,24 @@ QString summarize_startup_check_for_splash(const StartupReconciliationSummary& s
     return QStringLiteral("Configured library folders checked.");
 }
 
-QVariantMap StartupReconciliationSummary::to_dashboard_dict() const {
-    auto flag = [](bool value) { return value ? 1 : 0; };
+DashboardSourceState StartupReconciliationSummary::dashboard_source_state() const {
     return {
-        {"source_root_configured", flag(source_folder.configured)},
-        {"source_root_exists", flag(source_folder.exists)},
-        {"source_physical_midi_files_detected", source_folder.midi_file_count},
-        {"source_physical_count_limited", flag(source_folder.midi_count_limited)},
-        {"source_entries_scan_limited", flag(source_folder.entry_scan_limited)},
-        {"source_indexed_files", source_indexed_count},
-        {"source_index_status", source_index_status},
-        {"source_index_display", source_index_display},
-        {"source_physical_display", source_physical_display},
-        {"organized_reconciliation_status", organized_status},
-        {"organized_physical_display", organized_physical_display},
-        {"startup_reconciliation_status", overall_status},
-        {"startup_source_folder_status", source_folder.status},
-        {"startup_organized_folder_status", organized_folder.status},
-        {"startup_generated_files_folder_status", generated_files_folder.status},
-        {"startup_midi_archive_folder_status", midi_archive_folder.status},
+        .source_root_configured = source_folder.configured,
+        .source_root_exists = source_folder.exists,
+        .source_physical_midi_files_detected = source_folder.midi_file_count,
+        .source_physical_count_limited = source_folder.midi_count_limited,
+        .source_entries_scan_limited = source_folder.entry_scan_limited,
+        .source_indexed_files = source_indexed_count,
+        .source_index_status = source_index_status,
+        .source_index_display = source_index_display,
+        .source_physical_display = source_physical_display,
+        .organized_reconciliation_status = organized_status,
+        .organized_physical_display = organized_physical_display,
+        .startup_reconciliation_status = overall_status,
+        .startup_source_folder_status = source_folder.status,
+        .startup_organized_folder_status = organized_folder.status,
+        .startup_generated_files_folder_status = generated_files_folder.status,
+        .startup_midi_archive_folder_status = midi_archive_folder.status,
     };
 }
 

@@ -3,7 +3,6 @@
 #include "app/core/json_text.h"
 
 #include <QString>
-#include <QVariantMap>
 
 namespace vq {
 
@@ -32,6 +31,27 @@ struct StartupFolderProbe {
     bool needs_attention() const;
 };
 
+// What the dashboard shows of the folder check; the flags and counts of the source folder, the
+// index comparison and the status word of each folder.
+struct DashboardSourceState {
+    bool source_root_configured = false;
+    bool source_root_exists = false;
+    qint64 source_physical_midi_files_detected = 0;
+    bool source_physical_count_limited = false;
+    bool source_entries_scan_limited = false;
+    qint64 source_indexed_files = 0;
+    QString source_index_status;
+    QString source_index_display;
+    QString source_physical_display;
+    QString organized_reconciliation_status;
+    QString organized_physical_display;
+    QString startup_reconciliation_status;
+    QString startup_source_folder_status;
+    QString startup_organized_folder_status;
+    QString startup_generated_files_folder_status;
+    QString startup_midi_archive_folder_status;
+};
+
 struct StartupReconciliationSummary {
     StartupFolderProbe source_folder;
     StartupFolderProbe organized_folder;
@@ -45,7 +65,7 @@ struct StartupReconciliationSummary {
     QString organized_physical_display;
     QString overall_status;
 
-    QVariantMap to_dashboard_dict() const;
+    DashboardSourceState dashboard_source_state() const;
 };
 
 StartupFolderProbe probe_midi_folder(const QString& folder_text,

@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(DashboardMetricsServiceTest, EmptyDatabaseHasEveryKeyWithTheFileCountsAbsent) {
-    const QVariantMap summary = get_dashboard_summary(database_manager());
+    const QVariantMap summary = dashboard_summary_map(get_dashboard_summary(database_manager()));
     EXPECT_EQ(summary.size(), 45);
     EXPECT_EQ(summary.value(u"total_files"_s).toLongLong(), 0);
     EXPECT_EQ(summary.value(u"review_queue_active"_s).toLongLong(), 0);
@@ -76,14 +76,14 @@ TEST_F(DashboardMetricsServiceTest, CountsFilesByTheirAnalysisColumnsAndActiveRe
     ReviewQueueStore(database_manager()).clear_review_queue();
     ReviewQueueStore(database_manager()).add_file_to_review_queue(source() + u"/Band/b.kar"_s);
 
-    const QVariantMap summary = get_archive_dashboard_summary(database_manager());
+    const QVariantMap summary =
+        dashboard_summary_map({.archive = get_archive_dashboard_summary(database_manager())});
     const QVariantMap expected{
         {u"total_files"_s, 3},    {u"base_done"_s, 1},          {u"base_failed"_s, 1},
         {u"deep_done"_s, 1},      {u"deep_failed"_s, 1},        {u"deep_pending"_s, 1},
         {u"quality_filled"_s, 1}, {u"yamaha_detected"_s, 1},    {u"roland_detected"_s, 1},
         {u"korg_detected"_s, 1},  {u"xg_detected"_s, 1},        {u"gs_detected"_s, 1},
         {u"gm_detected"_s, 1},    {u"review_queue_active"_s, 1}};
-    ASSERT_EQ(summary.keys(), expected.keys());
     for (const QString& key : expected.keys())
         EXPECT_EQ(summary.value(key).toLongLong(), expected.value(key).toLongLong())
             << key.toStdString();
@@ -147,7 +147,8 @@ TEST_F(DashboardMetricsServiceTest, OrganizedLibraryKeysFollowTheStateOfItsFolde
             ASSERT_TRUE(QDir(library()).removeRecursively());
         }
         save({}, c.configured ? library() : QString());
-        const QVariantMap summary = get_dashboard_summary(database_manager());
+        const QVariantMap summary =
+            dashboard_summary_map(get_dashboard_summary(database_manager()));
         EXPECT_EQ(summary.size(), 45);
         for (const QString& key : c.expected.keys())
             EXPECT_EQ(summary.value(key).toString(), c.expected.value(key).toString())
@@ -164,25 +165,22 @@ TEST_F(DashboardMetricsServiceTest, ReadsTheSavedSettingsAndTheQueues) {
     queued.file_path = library() + u"/A/x.mid"_s;
     PlaybackQueueStore(database_manager()).add_organized_file_to_playback_queue(queued);
 
-    const QVariantMap summary = get_dashboard_summary(database_manager());
-    EXPECT_EQ(summary.value(u"source_root_configured"_s).toInt(), 1);
-    EXPECT_EQ(summary.value(u"source_indexed_files"_s).toLongLong(), 3);
-    EXPECT_EQ(summary.value(u"source_index_status"_s).toString(), u"indexed"_s);
-    EXPECT_EQ(summary.value(u"total_files"_s).toLongLong(), 3);
-    EXPECT_EQ(summary.value(u"deep_pending"_s).toLongLong(), 3);
-    EXPECT_EQ(summary.value(u"base_done"_s).toLongLong(), 0);
-    EXPECT_EQ(summary.value(u"review_queue_active"_s).toLongLong(), 2);
-    EXPECT_EQ(summary.value(u"playback_queue_active"_s).toLongLong(), 1);
+    const DashboardSummary summary = get_dashboard_summary(database_manager());
+    EXPECT_TRUE(summary.source.source_root_configured);
+    EXPECT_EQ(summary.source.source_indexed_files, 3);
+    EXPECT_EQ(summary.source.source_index_status, u"indexed"_s);
+    EXPECT_EQ(summary.archive.total_files, 3);
+    EXPECT_EQ(summary.archive.deep_pending, 3);
+    EXPECT_EQ(summary.archive.base_done, 0);
+    EXPECT_EQ(summary.archive.review_queue_active, 2);
+    EXPECT_EQ(summary.playback_queue.playback_queue_active, 1);
 
     // A settings map that was never saved does not reach the summary.
     Json unsaved = load_settings();
     set_setting_text(unsaved, MIDI_SOURCE_ROOT_KEY, {});
-    EXPECT_EQ(get_startup_reconciliation_dashboard_summary(database_manager(), unsaved)
-                  .value(u"source_root_configured"_s)
-                  .toInt(),
-              0);
-    EXPECT_EQ(get_dashboard_summary(database_manager()).value(u"source_root_configured"_s).toInt(),
-              1);
+    EXPECT_FALSE(get_startup_reconciliation_dashboard_summary(database_manager(), unsaved)
+                     .source_root_configured);
+    EXPECT_TRUE(get_dashboard_summary(database_manager()).source.source_root_configured);
 }
 
 } // namespace

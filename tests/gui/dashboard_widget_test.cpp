@@ -44,23 +44,24 @@ TEST(DashboardCockpitCards, FillFromTheSummaryAndReplaceTheirRows) {
     DashboardCockpitSummaryWidget cockpit;
     EXPECT_EQ(cockpit.deep_card()->title(), t(u"dashboard.panel.deep.title"_s));
 
-    cockpit.refresh_summary({{u"total_files"_s, 0}});
+    cockpit.refresh_summary({});
     EXPECT_EQ(cockpit.deep_card()->primary(), u"0.00%"_s);
     EXPECT_EQ(cockpit.deep_card()->progress_bar()->value(), 0);
     EXPECT_EQ(row_values(cockpit.deep_card()), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
     EXPECT_EQ(row_values(cockpit.archive_card()).last(), u"Unknown"_s);
 
-    const QVariantMap summary{{u"deep_done"_s, 1},
-                              {u"deep_failed"_s, 1},
-                              {u"deep_pending"_s, 1},
-                              {u"yamaha_detected"_s, 1234},
-                              {u"xg_detected"_s, 5},
-                              {u"roland_detected"_s, u"2"_s},
-                              {u"korg_detected"_s, QVariant()},
-                              {u"total_files"_s, 1234567},
-                              {u"organized_physical_display"_s, u""_s},
-                              {u"organized_library_index_display"_s, u"3 indexed"_s},
-                              {u"database_schema_display"_s, u"OK"_s}};
+    DashboardSummary summary;
+    summary.archive = {.total_files = 1234567,
+                       .deep_done = 1,
+                       .deep_failed = 1,
+                       .deep_pending = 1,
+                       .yamaha_detected = 1234,
+                       .roland_detected = 2,
+                       .korg_detected = std::nullopt,
+                       .xg_detected = 5};
+    summary.source.organized_physical_display = u""_s;
+    summary.organized_library.organized_library_index_display = u"3 indexed"_s;
+    summary.database_health.database_schema_display = u"OK"_s;
     for (int pass = 0; pass < 2; ++pass) {
         cockpit.refresh_summary(summary);
         QCoreApplication::processEvents();
@@ -247,9 +248,9 @@ TEST_F(DashboardPageTest, StatusLineFollowsTheSourceIndexStatus) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         page.update_source_index_status_from_summary(
-            {{u"source_index_status"_s, QString::fromLatin1(c.status)},
-             {u"source_index_display"_s, QString::fromLatin1(c.display)},
-             {u"source_physical_display"_s, u"12 MIDI files"_s}});
+            {.source_index_status = QString::fromLatin1(c.status),
+             .source_index_display = QString::fromLatin1(c.display),
+             .source_physical_display = u"12 MIDI files"_s});
         EXPECT_EQ(page.source_index_status_text(), c.expected);
     }
     EXPECT_EQ(DashboardWidget::format_ready_index_display(u"1,2a4 indexed"_s), u"1,2a4 indexed"_s);

@@ -159,10 +159,11 @@ TEST(DatabaseHealthSummaryTexts, DisplayHintAndDashboardEntries) {
         summary_with({}, {}, QStringLiteral("OperationalError: x"));
     EXPECT_EQ(failed.display(), QStringLiteral("Check failed"));
     EXPECT_EQ(failed.issue_count(), 1);
-    const QVariantMap dashboard = two.to_dashboard_dict();
-    EXPECT_EQ(dashboard.value("database_schema_status"), QStringLiteral("repair_recommended"));
-    EXPECT_EQ(dashboard.value("database_schema_issue_count"), 2);
-    EXPECT_EQ(dashboard.size(), 4);
+    const DashboardSchemaState dashboard = two.dashboard_schema_state();
+    EXPECT_EQ(dashboard.database_schema_status, QStringLiteral("repair_recommended"));
+    EXPECT_EQ(dashboard.database_schema_issue_count, 2);
+    EXPECT_EQ(dashboard.database_schema_display, two.display());
+    EXPECT_EQ(dashboard.database_schema_action_hint, two.action_hint());
 }
 
 TEST_F(DatabaseHealthTest, FreshDatabaseIsHealthyAndExtrasAreNeverReported) {

@@ -41,7 +41,10 @@ TEST_F(StartupCheckTest, NothingConfiguredIsSetupNeeded) {
     EXPECT_EQ(summary.midi_archive_folder.status, "not_configured");
     EXPECT_EQ(summary.overall_status, "setup_needed");
     EXPECT_EQ(summarize_startup_check_for_splash(summary), "First-run setup is ready.");
-    EXPECT_EQ(summary.to_dashboard_dict().size(), 16);
+    const DashboardSourceState dashboard = summary.dashboard_source_state();
+    EXPECT_FALSE(dashboard.source_root_configured);
+    EXPECT_EQ(dashboard.startup_reconciliation_status, "setup_needed");
+    EXPECT_EQ(dashboard.startup_midi_archive_folder_status, "not_configured");
 }
 
 TEST_F(StartupCheckTest, SourceIndexStatusFollowsDiskAndIndex) {

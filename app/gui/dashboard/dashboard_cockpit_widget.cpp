@@ -24,16 +24,20 @@ QString format_percent(double percent) {
     return format_fixed(percent, 2) + u'%';
 }
 
-QString count_text(const QVariantMap& summary, const char* key) {
-    return format_count(to_int(summary.value(QString::fromLatin1(key))));
+// An absent count is shown as 0.
+qint64 count_of(const std::optional<qint64>& count) {
+    return count.value_or(0);
 }
 
-QString pair_text(const QVariantMap& summary, const char* first, const char* second) {
-    return count_text(summary, first) + u" / "_s + count_text(summary, second);
+QString count_text(const std::optional<qint64>& count) {
+    return format_count(count_of(count));
 }
 
-QString display_text(const QVariantMap& summary, const char* key, const QString& fallback) {
-    const QString text = summary.value(QString::fromLatin1(key)).toString();
+QString pair_text(const std::optional<qint64>& first, const std::optional<qint64>& second) {
+    return count_text(first) + u" / "_s + count_text(second);
+}
+
+QString display_text(const QString& text, const QString& fallback) {
     return text.isEmpty() ? fallback : text;
 }
 
@@ -187,66 +191,68 @@ void DashboardCockpitSummaryWidget::retranslate_ui() {
     queue_card_->set_title(t(u"dashboard.panel.queue.title"_s));
     // The figures stay; their subtitles and row labels follow the language at once.
     if (last_summary_)
-        refresh_summary(QVariantMap(*last_summary_));
+        refresh_summary(DashboardSummary(*last_summary_));
 }
 
-void DashboardCockpitSummaryWidget::refresh_summary(const QVariantMap& summary) {
+void DashboardCockpitSummaryWidget::refresh_summary(const DashboardSummary& summary) {
     last_summary_ = summary;
-    auto value = [&](const char* key) { return to_int(summary.value(QString::fromLatin1(key))); };
-    const qint64 deep_done = value("deep_done");
-    const qint64 deep_failed = value("deep_failed");
-    const qint64 deep_total = deep_done + deep_failed + value("deep_pending");
+    const DashboardArchiveCounts& archive = summary.archive;
+    const DashboardOrganizedLibraryState& library = summary.organized_library;
+    const qint64 deep_done = count_of(archive.deep_done);
+    const qint64 deep_failed = count_of(archive.deep_failed);
+    const qint64 deep_total = deep_done + deep_failed + count_of(archive.deep_pending);
     const double percent = calculate_percent(deep_done + deep_failed, deep_total);
 
     deep_card_->set_primary(format_percent(percent), t(u"dashboard.panel.deep.primary_subtitle"_s));
     deep_card_->set_progress(percent);
     deep_card_->clear_details();
-    deep_card_->add_detail(t(u"dashboard.panel.deep.done"_s), count_text(summary, "deep_done"));
-    deep_card_->add_detail(t(u"dashboard.panel.deep.failed"_s), count_text(summary, "deep_failed"));
-    deep_card_->add_detail(t(u"dashboard.panel.deep.pending"_s),
-                           count_text(summary, "deep_pending"));
+    deep_card_->add_detail(t(u"dashboard.panel.deep.done"_s), count_text(archive.deep_done));
+    deep_card_->add_detail(t(u"dashboard.panel.deep.failed"_s), count_text(archive.deep_failed));
+    deep_card_->add_detail(t(u"dashboard.panel.deep.pending"_s), count_text(archive.deep_pending));
 
-    device_card_->set_primary(
-        format_count(value("yamaha_detected") + value("roland_detected") + value("korg_detected")),
-        t(u"dashboard.panel.device.primary_subtitle"_s));
+    device_card_->set_primary(format_count(count_of(archive.yamaha_detected) +
+                                           count_of(archive.roland_detected) +
+                                           count_of(archive.korg_detected)),
+                              t(u"dashboard.panel.device.primary_subtitle"_s));
     device_card_->clear_details();
     device_card_->add_detail(t(u"dashboard.panel.device.yamaha_xg"_s),
-                             pair_text(summary, "yamaha_detected", "xg_detected"));
+                             pair_text(archive.yamaha_detected, archive.xg_detected));
     device_card_->add_detail(t(u"dashboard.panel.device.roland_gs"_s),
-                             pair_text(summary, "roland_detected", "gs_detected"));
+                             pair_text(archive.roland_detected, archive.gs_detected));
     device_card_->add_detail(t(u"dashboard.panel.device.korg_gm"_s),
-                             pair_text(summary, "korg_detected", "gm_detected"));
+                             pair_text(archive.korg_detected, archive.gm_detected));
 
-    archive_card_->set_primary(count_text(summary, "total_files"),
+    archive_card_->set_primary(format_count(archive.total_files),
                                t(u"dashboard.panel.archive.primary_subtitle"_s));
     archive_card_->clear_details();
     archive_card_->add_detail(t(u"dashboard.panel.archive.base_done"_s),
-                              count_text(summary, "base_done"));
+                              count_text(archive.base_done));
     archive_card_->add_detail(t(u"dashboard.panel.archive.base_failed"_s),
-                              count_text(summary, "base_failed"));
+                              count_text(archive.base_failed));
     archive_card_->add_detail(t(u"dashboard.panel.archive.quality"_s),
-                              count_text(summary, "quality_filled"));
+                              count_text(archive.quality_filled));
     archive_card_->add_detail(t(u"dashboard.panel.archive.source_folder"_s),
-                              display_text(summary, "source_physical_display", NOT_CONFIGURED));
+                              display_text(summary.source.source_physical_display, NOT_CONFIGURED));
     archive_card_->add_detail(t(u"dashboard.panel.archive.source_index"_s),
-                              display_text(summary, "source_index_display", NOT_CONFIGURED));
-    archive_card_->add_detail(t(u"dashboard.panel.archive.database_schema"_s),
-                              display_text(summary, "database_schema_display", UNKNOWN));
+                              display_text(summary.source.source_index_display, NOT_CONFIGURED));
+    archive_card_->add_detail(
+        t(u"dashboard.panel.archive.database_schema"_s),
+        display_text(summary.database_health.database_schema_display, UNKNOWN));
 
-    queue_card_->set_primary(count_text(summary, "review_queue_active"),
+    queue_card_->set_primary(format_count(archive.review_queue_active),
                              t(u"dashboard.panel.queue.primary_subtitle"_s));
     queue_card_->clear_details();
     queue_card_->add_detail(t(u"dashboard.panel.queue.organized_files"_s),
-                            count_text(summary, "organized_library_files"));
+                            format_count(library.organized_library_files));
     queue_card_->add_detail(t(u"dashboard.panel.queue.artists"_s),
-                            count_text(summary, "organized_library_artists"));
+                            format_count(library.organized_library_artists));
     queue_card_->add_detail(t(u"dashboard.panel.queue.playback"_s),
-                            count_text(summary, "playback_queue_active"));
-    queue_card_->add_detail(t(u"dashboard.panel.queue.organized_status"_s),
-                            display_text(summary, "organized_physical_display", NOT_CONFIGURED));
+                            format_count(summary.playback_queue.playback_queue_active));
     queue_card_->add_detail(
-        t(u"dashboard.panel.queue.organized_index"_s),
-        display_text(summary, "organized_library_index_display", NOT_CONFIGURED));
+        t(u"dashboard.panel.queue.organized_status"_s),
+        display_text(summary.source.organized_physical_display, NOT_CONFIGURED));
+    queue_card_->add_detail(t(u"dashboard.panel.queue.organized_index"_s),
+                            display_text(library.organized_library_index_display, NOT_CONFIGURED));
 }
 
 } // namespace vq

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/dashboard/dashboard_summary.h"
+
 #include <QFrame>
 #include <QString>
 #include <QVariant>
-#include <QVariantMap>
 #include <QWidget>
 #include <optional>
 
@@ -84,7 +85,7 @@ public:
     explicit DashboardCockpitSummaryWidget(QWidget* parent = nullptr);
 
     void retranslate_ui();
-    void refresh_summary(const QVariantMap& summary);
+    void refresh_summary(const DashboardSummary& summary);
 
     DashboardProgressCard* deep_card() const { return deep_card_; }
     DashboardCockpitCard* device_card() const { return device_card_; }
@@ -97,7 +98,7 @@ private:
     DashboardCockpitCard* archive_card_;
     DashboardCockpitCard* queue_card_;
     // What the cards show, so a language change can set their texts again.
-    std::optional<QVariantMap> last_summary_;
+    std::optional<DashboardSummary> last_summary_;
 };
 
 } // namespace vq

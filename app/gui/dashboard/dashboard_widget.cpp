@@ -42,10 +42,6 @@ const QString STATUS_STYLE = uR"(QLabel#DashboardSourceIndexStatus {
     padding: 8px 10px;
 })"_s;
 
-QString summary_text(const QVariantMap& map, const char* key) {
-    return map.value(QString::fromLatin1(key)).toString();
-}
-
 QString count_of(const QVariantMap& map, const char* key) {
     return DashboardWidget::format_count(to_int(map.value(QString::fromLatin1(key))));
 }
@@ -167,7 +163,7 @@ void DashboardWidget::refresh() {
     auto* worker = new DashboardSummaryWorker(database_);
     connect(worker, &DashboardSummaryWorker::finished_successfully, this,
             guard("dashboard summary",
-                  [this](const QVariantMap& summary, const QStringList& artist_names) {
+                  [this](const DashboardSummary& summary, const QStringList& artist_names) {
                       apply_summary(summary, artist_names);
                   }));
     connect(worker, &DashboardSummaryWorker::failed, this,
@@ -178,12 +174,13 @@ void DashboardWidget::refresh() {
     start_worker_thread(this, worker, [this] { end_summary_run(); });
 }
 
-void DashboardWidget::apply_summary(const QVariantMap& summary, const QStringList& artist_names) {
+void DashboardWidget::apply_summary(const DashboardSummary& summary,
+                                    const QStringList& artist_names) {
     summary_shown_ = true;
     hero_->refresh_summary(artist_names);
     cockpit_->refresh_summary(summary);
     if (!source_index_busy_)
-        update_source_index_status_from_summary(summary);
+        update_source_index_status_from_summary(summary.source);
     if (run_status_text_)
         show_source_index_status(*std::exchange(run_status_text_, std::nullopt));
 }
@@ -224,10 +221,10 @@ QString DashboardWidget::format_ready_index_display(const QString& display) {
     return text.isEmpty() ? u"Not configured"_s : text;
 }
 
-void DashboardWidget::update_source_index_status_from_summary(const QVariantMap& summary) {
-    const QString status = summary_text(summary, "source_index_status");
-    const QVariantMap places{{u"source"_s, summary_text(summary, "source_physical_display")},
-                             {u"index"_s, summary_text(summary, "source_index_display")}};
+void DashboardWidget::update_source_index_status_from_summary(const DashboardSourceState& source) {
+    const QString& status = source.source_index_status;
+    const QVariantMap places{{u"source"_s, source.source_physical_display},
+                             {u"index"_s, source.source_index_display}};
     if (status == u"index_needed" || status == u"update_needed") {
         show_source_index_status({u"dashboard.source_index.status.update_needed"_s, places});
     } else if (status == u"not_directory" || status == u"folder_missing" ||
@@ -236,9 +233,9 @@ void DashboardWidget::update_source_index_status_from_summary(const QVariantMap&
     } else if (status == u"empty") {
         show_source_index_status({u"dashboard.source_index.status.empty"_s});
     } else {
-        show_source_index_status({u"dashboard.source_index.status.ready"_s,
-                                  {{u"index"_s, format_ready_index_display(summary_text(
-                                                    summary, "source_index_display"))}}});
+        show_source_index_status(
+            {u"dashboard.source_index.status.ready"_s,
+             {{u"index"_s, format_ready_index_display(source.source_index_display)}}});
     }
 }
 
@@ -308,7 +305,7 @@ void DashboardWidget::start_source_index_update() {
 }
 
 void DashboardWidget::update_source_ingest_progress(const QVariantMap& progress) {
-    const QString phase = summary_text(progress, "phase");
+    const QString phase = progress.value(u"phase"_s).toString();
     const QString discovered = count_of(progress, "discovered_count");
     const QString skipped = count_of(progress, "skipped_existing_count");
     if (phase == u"started" || phase == u"discovery_started") {

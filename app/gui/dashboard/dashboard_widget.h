@@ -23,6 +23,8 @@ class DashboardHeroWidget;
 class DashboardSummaryWorker;
 class DatabaseManager;
 class LoadingOverlayWidget;
+struct DashboardSourceState;
+struct DashboardSummary;
 struct ResolvedDirectoryPath;
 
 class DashboardWidget : public PageWidget {
@@ -49,7 +51,7 @@ public:
     void run_deferred_refresh();
     static QString format_count(qint64 value);
     static QString format_ready_index_display(const QString& display);
-    void update_source_index_status_from_summary(const QVariantMap& summary);
+    void update_source_index_status_from_summary(const DashboardSourceState& source);
     // Shows a fixed text (not one of the interface texts).
     void set_source_index_status(const QString& text);
     void set_source_index_busy(bool busy);
@@ -79,7 +81,7 @@ private:
         QVariantMap values;
     };
     void show_source_index_status(const StatusText& status);
-    void apply_summary(const QVariantMap& summary, const QStringList& artist_names);
+    void apply_summary(const DashboardSummary& summary, const QStringList& artist_names);
     void end_summary_run();
     QWidget* build_source_index_panel(QWidget* parent);
 
