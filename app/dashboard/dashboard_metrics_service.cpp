@@ -79,11 +79,11 @@ DashboardSourceState
 get_startup_reconciliation_dashboard_summary(DatabaseManager& database,
                                              const std::optional<Json>& settings) {
     return get_startup_reconciliation_summary(database, settings_or_saved(settings))
-        .dashboard_source_state();
+        .to_dashboard_dict();
 }
 
 DashboardSchemaState get_database_health_dashboard_summary(DatabaseManager& database) {
-    return get_database_health_summary(database).dashboard_schema_state();
+    return get_database_health_summary(database).to_dashboard_dict();
 }
 
 DashboardOrganizedLibraryState

@@ -140,7 +140,7 @@ QString DatabaseHealthSummary::action_hint() const {
     return QStringLiteral("Open Settings & Maintenance and run Repair Local Database Schema.");
 }
 
-DashboardSchemaState DatabaseHealthSummary::dashboard_schema_state() const {
+DashboardSchemaState DatabaseHealthSummary::to_dashboard_dict() const {
     return {.database_schema_status = status,
             .database_schema_display = display(),
             .database_schema_action_hint = action_hint(),

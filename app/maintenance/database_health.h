@@ -35,7 +35,7 @@ struct DatabaseHealthSummary {
     int issue_count() const;
     QString display() const;
     QString action_hint() const;
-    DashboardSchemaState dashboard_schema_state() const;
+    DashboardSchemaState to_dashboard_dict() const;
 };
 
 struct DatabaseRepairResult {

@@ -235,7 +235,7 @@ QString summarize_startup_check_for_splash(const StartupReconciliationSummary& s
     return QStringLiteral("Configured library folders checked.");
 }
 
-DashboardSourceState StartupReconciliationSummary::dashboard_source_state() const {
+DashboardSourceState StartupReconciliationSummary::to_dashboard_dict() const {
     return {
         .source_root_configured = source_folder.configured,
         .source_root_exists = source_folder.exists,

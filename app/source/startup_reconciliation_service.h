@@ -65,7 +65,7 @@ struct StartupReconciliationSummary {
     QString organized_physical_display;
     QString overall_status;
 
-    DashboardSourceState dashboard_source_state() const;
+    DashboardSourceState to_dashboard_dict() const;
 };
 
 StartupFolderProbe probe_midi_folder(const QString& folder_text,

@@ -159,7 +159,7 @@ TEST(DatabaseHealthSummaryTexts, DisplayHintAndDashboardEntries) {
         summary_with({}, {}, QStringLiteral("OperationalError: x"));
     EXPECT_EQ(failed.display(), QStringLiteral("Check failed"));
     EXPECT_EQ(failed.issue_count(), 1);
-    const DashboardSchemaState dashboard = two.dashboard_schema_state();
+    const DashboardSchemaState dashboard = two.to_dashboard_dict();
     EXPECT_EQ(dashboard.database_schema_status, QStringLiteral("repair_recommended"));
     EXPECT_EQ(dashboard.database_schema_issue_count, 2);
     EXPECT_EQ(dashboard.database_schema_display, two.display());

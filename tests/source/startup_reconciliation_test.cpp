@@ -41,7 +41,7 @@ TEST_F(StartupCheckTest, NothingConfiguredIsSetupNeeded) {
     EXPECT_EQ(summary.midi_archive_folder.status, "not_configured");
     EXPECT_EQ(summary.overall_status, "setup_needed");
     EXPECT_EQ(summarize_startup_check_for_splash(summary), "First-run setup is ready.");
-    const DashboardSourceState dashboard = summary.dashboard_source_state();
+    const DashboardSourceState dashboard = summary.to_dashboard_dict();
     EXPECT_FALSE(dashboard.source_root_configured);
     EXPECT_EQ(dashboard.startup_reconciliation_status, "setup_needed");
     EXPECT_EQ(dashboard.startup_midi_archive_folder_status, "not_configured");
