@@ -166,6 +166,46 @@ int Session::run_positional(const QString& sql, const QVariantList& values) {
     return connection_.execute_positional(sql, values);
 }
 
+void Session::savepoint(const std::function<void()>& block) {
+    const bool wrote_before = began_;
+    if (!began_) {
+        connection_.begin_immediate();
+        began_ = true;
+    }
+    connection_.execute(QStringLiteral("SAVEPOINT unit_step"));
+    try {
+        block();
+    } catch (...) {
+        if (connection_.in_transaction()) {
+            connection_.execute(QStringLiteral("ROLLBACK TO unit_step"));
+            connection_.execute(QStringLiteral("RELEASE unit_step"));
+            throw;
+        }
+        began_ = false;
+        if (!wrote_before)
+            throw;
+        QString cause = QStringLiteral("RuntimeError: unknown error");
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            cause = error_text(error);
+        } catch (...) {
+        }
+        throw LostWritesError(cause);
+    }
+    connection_.execute(QStringLiteral("RELEASE unit_step"));
+}
+
+void Session::commit_so_far() {
+    finish(true);
+}
+
+LostWritesError::LostWritesError(const QString& cause)
+    : Error("DatabaseError",
+            QStringLiteral("The transaction was rolled back, with the writes since its last "
+                           "commit: %1")
+                .arg(cause)) {}
+
 void Session::finish(bool commit) {
     if (!began_)
         return;

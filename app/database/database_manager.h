@@ -74,6 +74,14 @@ public:
     bool in_transaction() const { return began_; }
     Connection& connection() { return connection_; }
 
+    // Runs `block` under a savepoint of this unit's transaction (begun here when it has not been
+    // yet): an error in the block undoes only the block's own writes and is rethrown. When the
+    // error ended the whole transaction (as SQLite does on a full disk or an I/O error) after
+    // earlier writes of the unit, those are gone too, and LostWritesError is raised instead.
+    void savepoint(const std::function<void()>& block);
+    // Commits what the unit wrote so far; the next writing statement begins a new transaction.
+    void commit_so_far();
+
 private:
     friend class DatabaseManager;
     void before_statement(const QString& sql);
@@ -85,6 +93,13 @@ private:
 };
 
 bool is_writing_statement(const QString& sql);
+
+// The writes of a unit of work since its last commit were rolled back with its transaction; the
+// message tells the error that ended it.
+class LostWritesError final : public Error {
+public:
+    explicit LostWritesError(const QString& cause);
+};
 
 // The process-wide manager, created on first use from the program folder. Only the place where
 // the application is assembled (and test fixtures) reach it; services take a DatabaseManager&.

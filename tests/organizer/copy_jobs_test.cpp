@@ -255,3 +255,50 @@ TEST_F(CopyJobsTest, CopyThatCannotBeRecordedIsRemoved) {
     writer.rollback();
     EXPECT_EQ(statuses(planned.job_id), QStringList{"PLANNED"});
 }
+
+// Planning writes in one transaction with a savepoint per file: a file whose insert fails is
+// counted and undone alone; an error that ends the whole transaction ends planning instead of
+// counting files as planned whose rows went with it.
+TEST_F(CopyJobsTest, AFailedInsertIsCountedAloneAndALostTransactionEndsPlanning) {
+    add_sources({{"refused.mid", "Band", "Refused"},
+                 {"fine.mid", "Band", "Fine"},
+                 {"also.mid", "Band", "Also Fine"}});
+    db_.session_scope([](Session& s) {
+        s.run("CREATE TRIGGER refuse_title BEFORE INSERT ON library_organizer_actions "
+              "WHEN NEW.detected_title = 'Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    });
+    const OrganizerPlanResult planned = plan();
+    EXPECT_EQ(planned.planned_count, 2);
+    EXPECT_EQ(planned.failed_count, 1);
+    EXPECT_EQ(statuses(planned.job_id), (QStringList{"PLANNED", "PLANNED"}));
+    EXPECT_TRUE(job(planned.job_id)
+                    .value("summary_json")
+                    .toString()
+                    .contains("\"skip_reasons\": {\"error:IntegrityError\": 1}"));
+    ASSERT_EQ(clear_planned_organizer_records(db_, planned.job_id), 2);
+
+    // The refused file comes last (oldest correction), after two files written in the same
+    // transaction.
+    db_.session_scope([](Session& s) {
+        s.run("UPDATE manual_metadata_corrections SET updated_at = '2000-01-01T00:00:00+00:00' "
+              "WHERE manual_title = 'Refused'");
+        s.run("DROP TRIGGER refuse_title");
+        s.run("CREATE TRIGGER lose_all BEFORE INSERT ON library_organizer_actions "
+              "WHEN NEW.detected_title = 'Refused' BEGIN SELECT RAISE(ROLLBACK, 'gone'); END");
+    });
+    try {
+        plan();
+        FAIL() << "planning went on";
+    } catch (const vq::Error& e) {
+        EXPECT_EQ(e.kind(), "DatabaseError");
+        EXPECT_TRUE(e.message().contains("IntegrityError: gone")) << e.message().toStdString();
+    }
+    const SqlRows jobs = db_.session_scope([](Session& s) {
+        return s.execute("SELECT status, planned_count, (SELECT count(*) FROM "
+                         "library_organizer_actions) FROM library_organizer_jobs");
+    });
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].at(0), "PLANNING");
+    EXPECT_EQ(jobs[0].at(1), 0);
+    EXPECT_EQ(jobs[0].at(2), 0);
+}
