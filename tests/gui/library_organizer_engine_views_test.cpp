@@ -121,6 +121,7 @@ TEST_F(LibraryOrganizerPageDatabaseTest, MovesVerifiedSourcesIntoTheArchiveAndDe
                     .success);
     LibraryOrganizerWidget& page = open_page(settings());
     trigger(page, 3, 0);
+    ASSERT_TRUE(wait_until_idle(page));
     trigger(page, 4, 5);
     ASSERT_TRUE(wait_until_idle(page));
 
