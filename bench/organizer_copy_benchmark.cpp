@@ -4,7 +4,7 @@
 // planned job, its execution, the archive run. Planning is set against its anchor: the same
 // action rows inserted again under another job in one transaction by one prepared statement
 // ("plan anchor: N rows in one transaction, T s"; those rows are removed again before the
-// copy). The last two lines are "copy: N files, T s" and "archive: N files, T s".
+// copy). Then "copy: N files, T s" and "archive: N files, T s", each as soon as its run ends.
 #include "app/core/path_text.h"
 #include "app/core/uuid_text.h"
 #include "app/database/database_manager.h"
@@ -110,16 +110,14 @@ int main(int argc, char** argv) {
 
     timer.restart();
     const QVariantMap copied = vq::execute_planned_copy_actions(database, plan.job_id);
-    const double copy_seconds = seconds_since(timer);
+    std::printf("copy: %d files, %.3f s\n", copied.value(QStringLiteral("copied_count")).toInt(),
+                seconds_since(timer));
+    std::fflush(stdout);
 
     timer.restart();
     const vq::SourceArchiveResult archived =
         vq::archive_verified_source_candidates(database, archive, {source, library}, files);
-    const double archive_seconds = seconds_since(timer);
-
+    std::printf("archive: %d files, %.3f s\n", archived.archived_count, seconds_since(timer));
     std::printf("peak memory: %s\n", vq::bench::peak_memory().toUtf8().constData());
-    std::printf("copy: %d files, %.3f s\n", copied.value(QStringLiteral("copied_count")).toInt(),
-                copy_seconds);
-    std::printf("archive: %d files, %.3f s\n", archived.archived_count, archive_seconds);
     return 0;
 }
