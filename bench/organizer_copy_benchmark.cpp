@@ -12,8 +12,8 @@
 #include "app/organizer/copy_job_store.h"
 #include "app/organizer/manual_copy_planner.h"
 #include "app/organizer/source_archive.h"
-#include "app/source/manual_corrections_service.h"
 #include "app/source/scan_ingest_service.h"
+#include "manual_corrections.h"
 #include "peak_memory.h"
 
 #include <QCoreApplication>
@@ -24,20 +24,6 @@ namespace {
 
 double seconds_since(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
-// One correction per indexed file; returns how many.
-int correct_every_file(vq::DatabaseManager& database) {
-    const vq::SqlRows files = database.session_scope([](vq::Session& session) {
-        return session.execute(QStringLiteral("SELECT id, file_path FROM files"));
-    });
-    vq::ManualCorrectionsService corrections(database);
-    for (const vq::SqlRow& file : files) {
-        const QString path = file.at(1).toString();
-        corrections.save_manual_correction_for_file_id(
-            file.at(0).toString(), vq::path_name(vq::path_parent(path)), vq::path_stem(path));
-    }
-    return int(files.size());
 }
 
 // Inserts the job's action rows again under a new job in one transaction; returns the seconds
@@ -95,7 +81,7 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     vq::ScanIngestService(database).ingest_directory(source);
-    const int files = correct_every_file(database);
+    const int files = vq::bench::correct_every_file(database);
     std::printf("ingest and corrections: %d files, %.3f s\n", files, seconds_since(timer));
 
     timer.restart();

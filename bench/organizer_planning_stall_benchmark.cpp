@@ -8,8 +8,8 @@
 #include "app/database/database_manager.h"
 #include "app/gui/organizer/library_organizer_widget.h"
 #include "app/shell/language_service.h"
-#include "app/source/manual_corrections_service.h"
 #include "app/source/scan_ingest_service.h"
+#include "manual_corrections.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,18 +34,6 @@ void write_sources(const QString& root, int count) {
     }
 }
 
-void correct_every_file(vq::DatabaseManager& database) {
-    const vq::SqlRows files = database.session_scope([](vq::Session& session) {
-        return session.execute(QStringLiteral("SELECT id, file_path FROM files"));
-    });
-    vq::ManualCorrectionsService corrections(database);
-    for (const vq::SqlRow& file : files) {
-        const QString path = file.at(1).toString();
-        corrections.save_manual_correction_for_file_id(
-            file.at(0).toString(), vq::path_name(vq::path_parent(path)), vq::path_stem(path));
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +54,7 @@ int main(int argc, char** argv) {
     const QString source = work + QStringLiteral("/source");
     write_sources(source, count);
     vq::ScanIngestService(database).ingest_directory(source);
-    correct_every_file(database);
+    vq::bench::correct_every_file(database);
 
     const vq::Json settings = {{"midi_source_root", vq::ss(source)},
                                {"organized_library_output_root", vq::ss(work + "/library")},
