@@ -1,15 +1,19 @@
 // Copies every file of SOURCE into LIBRARY through the organizer and then archives every
 // verified source into ARCHIVE, with the database below DATA_ROOT: the real ingest, one verified
 // manual correction per file (artist: the parent folder's name, title: the file's stem), one
-// planned job, its execution, the archive run. The last two lines are "copy: N files, T s" and
-// "archive: N files, T s".
+// planned job, its execution, the archive run. Planning is set against its anchor: the same
+// action rows inserted again under another job in one transaction by one prepared statement
+// ("plan anchor: N rows in one transaction, T s"; those rows are removed again before the
+// copy). Then "copy: N files, T s" and "archive: N files, T s", each as soon as its run ends.
 #include "app/core/path_text.h"
+#include "app/core/uuid_text.h"
 #include "app/database/database_manager.h"
 #include "app/organizer/copy_executor.h"
+#include "app/organizer/copy_job_store.h"
 #include "app/organizer/manual_copy_planner.h"
 #include "app/organizer/source_archive.h"
-#include "app/source/manual_corrections_service.h"
 #include "app/source/scan_ingest_service.h"
+#include "manual_corrections.h"
 #include "peak_memory.h"
 
 #include <QCoreApplication>
@@ -22,18 +26,41 @@ double seconds_since(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
-// One correction per indexed file; returns how many.
-int correct_every_file(vq::DatabaseManager& database) {
-    const vq::SqlRows files = database.session_scope([](vq::Session& session) {
-        return session.execute(QStringLiteral("SELECT id, file_path FROM files"));
+// Inserts the job's action rows again under a new job in one transaction; returns the seconds
+// that took and removes them again.
+double insert_plan_anchor(vq::DatabaseManager& database, const QString& job_id) {
+    const vq::SqlRows actions = database.session_scope([&](vq::Session& session) {
+        return session.execute(
+            QStringLiteral("SELECT * FROM library_organizer_actions WHERE job_id = :job_id"),
+            {{QStringLiteral("job_id"), job_id}});
     });
-    vq::ManualCorrectionsService corrections(database);
-    for (const vq::SqlRow& file : files) {
-        const QString path = file.at(1).toString();
-        corrections.save_manual_correction_for_file_id(
-            file.at(0).toString(), vq::path_name(vq::path_parent(path)), vq::path_stem(path));
-    }
-    return int(files.size());
+    const QStringList columns = actions.front().columns();
+    QStringList placeholders;
+    for (const QString& column : columns)
+        placeholders << u':' + column;
+    const QString insert = QStringLiteral("INSERT INTO library_organizer_actions (%1) VALUES (%2)")
+                               .arg(columns.join(u", "), placeholders.join(u", "));
+    const QString anchor_job = database.session_scope([](vq::Session& session) {
+        return vq::insert_copy_job(session, {QStringLiteral("COPY"), QStringLiteral("/anchor")});
+    });
+    QElapsedTimer timer;
+    timer.start();
+    database.session_scope([&](vq::Session& session) {
+        for (const vq::SqlRow& action : actions) {
+            QVariantMap row = action.to_map();
+            row.insert(QStringLiteral("id"), vq::new_uuid());
+            row.insert(QStringLiteral("job_id"), anchor_job);
+            session.run(insert, row);
+        }
+    });
+    const double seconds = seconds_since(timer);
+    database.session_scope([&](vq::Session& session) {
+        session.run(QStringLiteral("DELETE FROM library_organizer_actions WHERE job_id = :id"),
+                    {{QStringLiteral("id"), anchor_job}});
+        session.run(QStringLiteral("DELETE FROM library_organizer_jobs WHERE id = :id"),
+                    {{QStringLiteral("id"), anchor_job}});
+    });
+    return seconds;
 }
 
 } // namespace
@@ -54,7 +81,7 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     vq::ScanIngestService(database).ingest_directory(source);
-    const int files = correct_every_file(database);
+    const int files = vq::bench::correct_every_file(database);
     std::printf("ingest and corrections: %d files, %.3f s\n", files, seconds_since(timer));
 
     timer.restart();
@@ -64,19 +91,19 @@ int main(int argc, char** argv) {
     request.max_scan_rows = files;
     const vq::OrganizerPlanResult plan = vq::plan_library_organizer_job(database, request);
     std::printf("plan: %d actions, %.3f s\n", plan.planned_count, seconds_since(timer));
+    std::printf("plan anchor: %d rows in one transaction, %.3f s\n", plan.planned_count,
+                insert_plan_anchor(database, plan.job_id));
 
     timer.restart();
     const QVariantMap copied = vq::execute_planned_copy_actions(database, plan.job_id);
-    const double copy_seconds = seconds_since(timer);
+    std::printf("copy: %d files, %.3f s\n", copied.value(QStringLiteral("copied_count")).toInt(),
+                seconds_since(timer));
+    std::fflush(stdout);
 
     timer.restart();
     const vq::SourceArchiveResult archived =
         vq::archive_verified_source_candidates(database, archive, {source, library}, files);
-    const double archive_seconds = seconds_since(timer);
-
+    std::printf("archive: %d files, %.3f s\n", archived.archived_count, seconds_since(timer));
     std::printf("peak memory: %s\n", vq::bench::peak_memory().toUtf8().constData());
-    std::printf("copy: %d files, %.3f s\n", copied.value(QStringLiteral("copied_count")).toInt(),
-                copy_seconds);
-    std::printf("archive: %d files, %.3f s\n", archived.archived_count, archive_seconds);
     return 0;
 }

@@ -137,27 +137,6 @@ void Session::before_statement(const QString& sql) {
     }
 }
 
-void Session::begin_savepoint() {
-    if (!began_) {
-        connection_.begin_immediate();
-        began_ = true;
-    }
-    connection_.execute(QStringLiteral("SAVEPOINT batch_item"));
-}
-
-void Session::end_savepoint(bool keep) noexcept {
-    try {
-        if (!keep && connection_.in_transaction())
-            connection_.execute(QStringLiteral("ROLLBACK TO batch_item"));
-        if (connection_.in_transaction())
-            connection_.execute(QStringLiteral("RELEASE batch_item"));
-    } catch (...) {
-        // The transaction is gone; in_transaction() tells the caller.
-    }
-    if (!connection_.in_transaction())
-        began_ = false;
-}
-
 SqlRows Session::execute(const QString& sql, const SqlParams& params) {
     before_statement(sql);
     return connection_.query(sql, params);
@@ -198,6 +177,46 @@ RepeatedStatement Session::repeated(const QString& sql) {
     before_statement(sql);
     return RepeatedStatement(connection_, sql);
 }
+
+void Session::savepoint(const std::function<void()>& block) {
+    const bool wrote_before = began_;
+    if (!began_) {
+        connection_.begin_immediate();
+        began_ = true;
+    }
+    connection_.execute(QStringLiteral("SAVEPOINT unit_step"));
+    try {
+        block();
+    } catch (...) {
+        if (connection_.in_transaction()) {
+            connection_.execute(QStringLiteral("ROLLBACK TO unit_step"));
+            connection_.execute(QStringLiteral("RELEASE unit_step"));
+            throw;
+        }
+        began_ = false;
+        if (!wrote_before)
+            throw;
+        QString cause = QStringLiteral("RuntimeError: unknown error");
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            cause = error_text(error);
+        } catch (...) {
+        }
+        throw LostWritesError(cause);
+    }
+    connection_.execute(QStringLiteral("RELEASE unit_step"));
+}
+
+void Session::commit_so_far() {
+    finish(true);
+}
+
+LostWritesError::LostWritesError(const QString& cause)
+    : Error("DatabaseError",
+            QStringLiteral("The transaction was rolled back, with the writes since its last "
+                           "commit: %1")
+                .arg(cause)) {}
 
 void Session::finish(bool commit) {
     if (!began_)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -86,17 +87,17 @@ public:
     bool in_transaction() const { return began_; }
     Connection& connection() { return connection_; }
 
-    // Runs `block` inside a savepoint of this unit's transaction (begun here when it has not yet
-    // begun): when `block` throws, only its own writes are undone and the error is rethrown, so a
-    // batch can count one item as failed and go on. When SQLite ended the whole transaction
-    // (a full disk, an I/O error), in_transaction() is false afterwards.
-    template <class F> void savepoint(F&& block);
+    // Runs `block` under a savepoint of this unit's transaction (begun here when it has not been
+    // yet): an error in the block undoes only the block's own writes and is rethrown. When the
+    // error ended the whole transaction (as SQLite does on a full disk or an I/O error) after
+    // earlier writes of the unit, those are gone too, and LostWritesError is raised instead.
+    void savepoint(const std::function<void()>& block);
+    // Commits what the unit wrote so far; the next writing statement begins a new transaction.
+    void commit_so_far();
 
 private:
     friend class DatabaseManager;
     void before_statement(const QString& sql);
-    void begin_savepoint();
-    void end_savepoint(bool keep) noexcept;
     void finish(bool commit);
 
     Connection& connection_;
@@ -105,6 +106,13 @@ private:
 };
 
 bool is_writing_statement(const QString& sql);
+
+// The writes of a unit of work since its last commit were rolled back with its transaction; the
+// message tells the error that ended it.
+class LostWritesError final : public Error {
+public:
+    explicit LostWritesError(const QString& cause);
+};
 
 // The process-wide manager, created on first use from the program folder. Only the place where
 // the application is assembled (and test fixtures) reach it; services take a DatabaseManager&.
@@ -135,17 +143,6 @@ auto DatabaseManager::session_scope(F&& block) -> std::invoke_result_t<F, Sessio
         close_session();
         throw;
     }
-}
-
-template <class F> void Session::savepoint(F&& block) {
-    begin_savepoint();
-    try {
-        block();
-    } catch (...) {
-        end_savepoint(false);
-        throw;
-    }
-    end_savepoint(true);
 }
 
 template <class F>

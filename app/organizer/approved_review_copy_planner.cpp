@@ -51,13 +51,11 @@ Approval read_approval(const SqlRow& row) {
             strip(row[u"approved_title"_s].toString())};
 }
 
-std::optional<QString> skip_reason(DatabaseManager& database, CopyGuard& guard,
-                                   const Approval& approval) {
-    const bool planned = database.session_scope([&](Session& session) {
-        return session
+std::optional<QString> skip_reason(Session& session, CopyGuard& guard, const Approval& approval) {
+    const bool planned =
+        session
             .scalar(APPROVAL_ACTION, {{u"file_id"_s, approval.file_id}, {u"path"_s, approval.path}})
             .toBool();
-    });
     if (planned || guard.has_verified_organized_copy(approval.file_id, approval.path))
         return u"duplicate_existing_approved_review_action"_s;
     if (approval.file_id.isEmpty())
@@ -82,8 +80,8 @@ std::optional<PlannedSource> measure_if_present(const QString& path) {
     }
 }
 
-QVariantMap action_fields(const SqlRow& row, const Approval& approval, const QString& root,
-                          const PlannedSource& source, const TargetChoice& target) {
+PlannedAction planned_action(const SqlRow& row, const Approval& approval, const QString& root,
+                             const PlannedSource& source) {
     const QVariant confidence = row[u"confidence_score"_s];
     const QString reason = row[u"resolver_reason"_s].toString();
     const Json notes{{"approval_id", text_or_null(row[u"id"_s])},
@@ -93,62 +91,51 @@ QVariantMap action_fields(const SqlRow& row, const Approval& approval, const QSt
                      {"matched_artist_name", text_or_null(row[u"matched_artist_name"_s])},
                      {"musicbrainz_match_status", text_or_null(row[u"musicbrainz_match_status"_s])},
                      {"notes", text_or_null(row[u"notes"_s])}};
-    QVariantMap fields{
-        {u"file_id"_s, approval.file_id},
-        {u"action_mode"_s, QString(ACTION_MODE_COPY)},
-        {u"source_path"_s, approval.path},
-        {u"source_filename"_s, row[u"original_filename"_s].toString()},
-        {u"source_extension"_s, path_suffix(approval.path)},
-        {u"source_size_bytes"_s, qint64(source.size_bytes)},
-        {u"source_hash"_s, source.hash},
-        {u"detected_artist"_s, approval.artist},
-        {u"detected_title"_s, approval.title},
-        {u"detection_source"_s, QString(DETECTION_MUSICBRAINZ_REVIEW_APPROVED)},
-        {u"confidence_score"_s, confidence.isNull() ? 1.0 : confidence.toDouble()},
-        {u"confidence_reason"_s,
-         strip(reason).isEmpty() ? u"User approved a MusicBrainz review row."_s : reason},
-        {u"organized_root"_s, root},
-        {u"notes"_s, QString::fromStdString(json_stored(notes))},
-    };
-    fields.insert(target_fields(target));
-    return fields;
+    return {approval.file_id,
+            QString(ACTION_MODE_COPY),
+            approval.path,
+            row[u"original_filename"_s].toString(),
+            path_suffix(approval.path),
+            source.size_bytes,
+            source.hash,
+            approval.artist,
+            approval.title,
+            QString(DETECTION_MUSICBRAINZ_REVIEW_APPROVED),
+            confidence.isNull() ? 1.0 : confidence.toDouble(),
+            strip(reason).isEmpty() ? u"User approved a MusicBrainz review row."_s : reason,
+            root,
+            QString::fromStdString(json_stored(notes))};
 }
 
-class ApprovalWalk : public PlanTally {
+// Plans one approval after another through the walk's unit of work.
+class ApprovalPlanner {
 public:
-    ApprovalWalk(DatabaseManager& database, const QString& root, bool raise_unexpected_errors)
-        : database_(database), guard_(database), root_(root),
-          raise_unexpected_errors_(raise_unexpected_errors) {}
-
-    QSet<QString> used_targets;
+    ApprovalPlanner(Session& session, PlanTally& tally, const QString& root)
+        : session_(session), tally_(tally), guard_(session), organized_root_(root),
+          used_targets_(read_reserved_target_keys(session)) {}
 
     void plan(const SqlRow& row) {
-        try {
-            const Approval approval = read_approval(row);
-            if (const auto reason = skip_reason(database_, guard_, approval))
-                return skip(*reason);
-            const std::optional<PlannedSource> source = measure_if_present(approval.path);
-            if (!source)
-                return skip(SOURCE_MISSING);
-            const TargetChoice target = make_target_path(root_, approval.artist, approval.title,
-                                                         path_suffix(approval.path), used_targets);
-            database_.session_scope([&](Session& session) {
-                insert_planned_action(session, result.job_id,
-                                      action_fields(row, approval, root_, *source, target));
-            });
-            ++result.planned_count;
-        } catch (const std::exception& e) {
-            if (raise_unexpected_errors_)
-                throw;
-            fail(u"error:"_s + qs(error_kind(e)) + u':' + QString::fromUtf8(e.what()));
-        }
+        const Approval approval = read_approval(row);
+        if (const auto reason = skip_reason(session_, guard_, approval))
+            return tally_.skip(*reason);
+        const std::optional<PlannedSource> source = measure_if_present(approval.path);
+        if (!source)
+            return tally_.skip(SOURCE_MISSING);
+        const TargetChoice target =
+            make_target_path(organized_root_, approval.artist, approval.title,
+                             path_suffix(approval.path), used_targets_);
+        insert_planned_action(session_, tally_.result.job_id,
+                              planned_action(row, approval, organized_root_.path(), *source),
+                              target);
+        ++tally_.result.planned_count;
     }
 
 private:
-    DatabaseManager& database_;
+    Session& session_;
+    PlanTally& tally_;
     CopyGuard guard_;
-    QString root_;
-    bool raise_unexpected_errors_;
+    OrganizedRoot organized_root_;
+    QSet<QString> used_targets_;
 };
 
 } // namespace
@@ -162,7 +149,7 @@ OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
     const QString root = organized_root_text(organized_root);
     const Json source_json = approval_source ? Json(ss(*approval_source)) : Json(nullptr);
 
-    ApprovalWalk walk(database, root, raise_unexpected_errors);
+    PlanTally walk;
     walk.result.organized_root = root;
     walk.result.max_files = max_files;
     const Json first_summary{{"resolver_mode", RESOLVER_MODE},
@@ -173,20 +160,28 @@ OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
                                          false, first_summary});
     });
 
-    ApprovedReviewPages pages(
-        database, approval_source ? std::optional(strip(*approval_source)) : std::nullopt,
-        page_size_for(max_files));
-    walk.used_targets = database.session_scope(read_reserved_target_keys);
-    while (walk.result.planned_count < max_files) {
-        const SqlRows page = pages.next_page();
-        if (page.empty())
-            break;
-        for (const SqlRow& row : page) {
-            if (walk.result.planned_count >= max_files)
+    ApprovedReviewPages pages(approval_source ? std::optional(strip(*approval_source))
+                                              : std::nullopt,
+                              page_size_for(max_files));
+    walk_planning_steps(database, [&](Session& session, PlanningSteps& steps) {
+        ApprovalPlanner planner(session, walk, root);
+        while (walk.result.planned_count < max_files) {
+            const SqlRows page = pages.next_page(session);
+            if (page.empty())
                 break;
-            walk.plan(row);
+            for (const SqlRow& row : page) {
+                if (walk.result.planned_count >= max_files)
+                    break;
+                steps.run([&] { planner.plan(row); },
+                          [&](const std::exception& e) {
+                              if (raise_unexpected_errors)
+                                  throw;
+                              walk.fail(u"error:"_s + qs(error_kind(e)) + u':' +
+                                        QString::fromUtf8(e.what()));
+                          });
+            }
         }
-    }
+    });
 
     const Json summary{{"planned_count", walk.result.planned_count},
                        {"skipped_count", walk.result.skipped_count},

@@ -21,19 +21,17 @@ const QString APPROVED_PAGE =
 
 } // namespace
 
-ApprovedReviewPages::ApprovedReviewPages(DatabaseManager& database,
-                                         std::optional<QString> approval_source, int page_size)
-    : database_(database), approval_source_(std::move(approval_source)), page_size_(page_size) {}
+ApprovedReviewPages::ApprovedReviewPages(std::optional<QString> approval_source, int page_size)
+    : approval_source_(std::move(approval_source)), page_size_(page_size) {}
 
-SqlRows ApprovedReviewPages::next_page() {
+SqlRows ApprovedReviewPages::next_page(Session& session) {
     const SqlParams params{
         {u"source"_s, approval_source_ ? QVariant(*approval_source_) : QVariant()},
         {u"after_updated"_s, last_read_ ? QVariant(last_read_->first) : QVariant()},
         {u"after_order"_s, last_read_ ? QVariant(last_read_->second) : QVariant()},
         {u"limit"_s, page_size_},
     };
-    SqlRows page = database_.session_scope(
-        [&](Session& session) { return session.execute(APPROVED_PAGE, params); });
+    SqlRows page = session.execute(APPROVED_PAGE, params);
     if (!page.empty())
         last_read_ = std::pair(page.back()[u"updated_at"_s].toString(),
                                page.back()[u"approval_order"_s].toLongLong());

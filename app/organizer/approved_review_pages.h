@@ -11,20 +11,18 @@
 // one window.
 namespace vq {
 
-class DatabaseManager;
+class Session;
 
 class ApprovedReviewPages {
 public:
     // `approval_source` none reads every source; otherwise only approvals of exactly that text.
-    ApprovedReviewPages(DatabaseManager& database, std::optional<QString> approval_source,
-                        int page_size);
+    ApprovedReviewPages(std::optional<QString> approval_source, int page_size);
 
-    // The next at most `page_size` approvals with every column of the table; empty once they
-    // ran out.
-    SqlRows next_page();
+    // The next at most `page_size` approvals with every column of the table, read through the
+    // caller's unit of work; empty once they ran out.
+    SqlRows next_page(Session& session);
 
 private:
-    DatabaseManager& database_;
     std::optional<QString> approval_source_;
     int page_size_;
     // updated_at and rowid of the last approval read.

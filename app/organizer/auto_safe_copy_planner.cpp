@@ -60,15 +60,12 @@ SafeRow read_safe_row(const Json& row) {
     return safe;
 }
 
-std::optional<QString> skip_reason(DatabaseManager& database, CopyGuard& guard,
-                                   const SafeRow& row) {
+std::optional<QString> skip_reason(Session& session, CopyGuard& guard, const SafeRow& row) {
     if (row.file_id.isEmpty())
         return u"missing_file_id"_s;
-    const bool pending = database.session_scope([&](Session& session) {
-        return session
-            .scalar(PENDING_OR_DONE_ACTION, {{u"file_id"_s, row.file_id}, {u"path"_s, row.path}})
+    const bool pending =
+        session.scalar(PENDING_OR_DONE_ACTION, {{u"file_id"_s, row.file_id}, {u"path"_s, row.path}})
             .toBool();
-    });
     if (pending || guard.has_verified_organized_copy(row.file_id, row.path))
         return u"duplicate_existing_auto_safe_action"_s;
     if (!is_existing_regular_file(row.path))
@@ -80,8 +77,8 @@ std::optional<QString> skip_reason(DatabaseManager& database, CopyGuard& guard,
     return std::nullopt;
 }
 
-QVariantMap action_fields(const Json& row, const SafeRow& safe, const QString& root,
-                          const PlannedSource& source, const TargetChoice& target) {
+PlannedAction planned_action(const Json& row, const SafeRow& safe, const QString& root,
+                             const PlannedSource& source) {
     const QString reason = row_text(row, "resolver_reason");
     const Json notes{{"selected_direction", row_value(row, "selected_direction")},
                      {"selected_artist", row_value(row, "selected_artist")},
@@ -89,25 +86,20 @@ QVariantMap action_fields(const Json& row, const SafeRow& safe, const QString& r
                      {"musicbrainz_match_status", row_value(row, "musicbrainz_match_status")},
                      {"canonical_artist", ss(safe.artist)},
                      {"copy_planning_scope", "all_open_auto_safe"}};
-    QVariantMap fields{
-        {u"file_id"_s, safe.file_id},
-        {u"action_mode"_s, QString(ACTION_MODE_COPY)},
-        {u"source_path"_s, safe.path},
-        {u"source_filename"_s, path_name(safe.path)},
-        {u"source_extension"_s, path_suffix(safe.path)},
-        {u"source_size_bytes"_s, qint64(source.size_bytes)},
-        {u"source_hash"_s, source.hash},
-        {u"detected_artist"_s, safe.artist},
-        {u"detected_title"_s, safe.title},
-        {u"detection_source"_s, QString(DETECTION_MUSICBRAINZ_AUTO_SAFE)},
-        {u"confidence_score"_s, confidence_of(row)},
-        {u"confidence_reason"_s,
-         strip(reason).isEmpty() ? u"MusicBrainz AUTO_SAFE preview row."_s : reason},
-        {u"organized_root"_s, root},
-        {u"notes"_s, QString::fromStdString(json_stored(notes))},
-    };
-    fields.insert(target_fields(target));
-    return fields;
+    return {safe.file_id,
+            QString(ACTION_MODE_COPY),
+            safe.path,
+            path_name(safe.path),
+            path_suffix(safe.path),
+            source.size_bytes,
+            source.hash,
+            safe.artist,
+            safe.title,
+            QString(DETECTION_MUSICBRAINZ_AUTO_SAFE),
+            confidence_of(row),
+            strip(reason).isEmpty() ? u"MusicBrainz AUTO_SAFE preview row."_s : reason,
+            root,
+            QString::fromStdString(json_stored(notes))};
 }
 
 } // namespace
@@ -138,26 +130,25 @@ OrganizerPlanResult create_musicbrainz_auto_safe_copy_job(DatabaseManager& datab
                                          false, first_summary});
     });
 
-    CopyGuard guard(database);
-    for (const Json* row : kept) {
-        try {
-            const SafeRow safe = read_safe_row(*row);
-            if (const auto reason = skip_reason(database, guard, safe)) {
-                walk.skip(*reason);
-                continue;
-            }
-            const PlannedSource source = measure_planned_source(safe.path);
-            const TargetChoice target = make_target_path(root, safe.artist, safe.title,
-                                                         path_suffix(safe.path), used_targets);
-            database.session_scope([&](Session& session) {
-                insert_planned_action(session, walk.result.job_id,
-                                      action_fields(*row, safe, root, source, target));
-            });
-            ++walk.result.planned_count;
-        } catch (const std::exception& e) {
-            walk.fail(u"error:"_s + qs(error_kind(e)));
-        }
-    }
+    walk_planning_steps(database, [&](Session& session, PlanningSteps& steps) {
+        CopyGuard guard(session);
+        OrganizedRoot organized_root(root);
+        for (const Json* row : kept)
+            steps.run(
+                [&] {
+                    const SafeRow safe = read_safe_row(*row);
+                    if (const auto reason = skip_reason(session, guard, safe))
+                        return walk.skip(*reason);
+                    const PlannedSource source = measure_planned_source(safe.path);
+                    const TargetChoice target =
+                        make_target_path(organized_root, safe.artist, safe.title,
+                                         path_suffix(safe.path), used_targets);
+                    insert_planned_action(session, walk.result.job_id,
+                                          planned_action(*row, safe, root, source), target);
+                    ++walk.result.planned_count;
+                },
+                [&](const std::exception& e) { walk.fail(u"error:"_s + qs(error_kind(e))); });
+    });
 
     const Json summary{{"planned_count", walk.result.planned_count},
                        {"skipped_count", walk.result.skipped_count},

@@ -9,14 +9,18 @@
 #include "app/core/time_text.h"
 #include "app/database/database_manager.h"
 #include "app/organizer/organizer_vocabulary.h"
+#include "app/organizer/planned_source.h"
 #include "app/source/hash_service.h"
 #include "app/source/verified_file_copy.h"
 
 #include <QFile>
 #include <QSet>
-#include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vq {
 
@@ -26,10 +30,16 @@ const QString SOURCE_GONE = QStringLiteral("Source file no longer exists.");
 const QString TARGET_EXISTS =
     QStringLiteral("Target file already exists at execution time. No overwrite performed.");
 const QString SOURCE_CHANGED = QStringLiteral("Source hash changed since planning. Copy skipped.");
-// Proven copies waiting for their name at most at once.
-const int PREPARED_AHEAD = 8;
 const QString HASH_MISMATCH =
     QStringLiteral("Hash mismatch after copy. Copied target was removed.");
+
+// Actions are carried out in groups: every copy of a group is written, then every one synced and
+// proven, then published, then the group's folders are synced and its outcomes recorded in one
+// transaction. Writing all before syncing any, and publishing none while copies are being synced,
+// lets the disk's waits overlap as they do for a bulk copy followed by one sync.
+const int GROUP_SIZE = 256;
+// Copies written or synced at once: mostly waits for the disk.
+const int COPY_THREADS = 8;
 
 struct Outcome {
     QLatin1StringView status;
@@ -44,86 +54,6 @@ struct RunCounts {
     int skipped = 0;
 };
 
-void record(DatabaseManager& database, const QString& action_id, const Outcome& outcome,
-            const QString& now) {
-    const bool executed = outcome.status != ACTION_STATUS_SKIPPED;
-    database.session_scope([&](Session& session) {
-        session.run(QStringLiteral("UPDATE library_organizer_actions SET status = :status, "
-                                   "error_message = :message, target_size_bytes = "
-                                   "coalesce(:size, target_size_bytes), target_hash = "
-                                   "coalesce(:hash, target_hash), executed_at = "
-                                   "coalesce(:executed_at, executed_at), updated_at = :now "
-                                   "WHERE id = :id"),
-                    {{QStringLiteral("status"), QString(outcome.status)},
-                     {QStringLiteral("message"),
-                      outcome.message.isEmpty() ? QVariant() : QVariant(outcome.message)},
-                     {QStringLiteral("size"), outcome.target_size},
-                     {QStringLiteral("hash"), outcome.target_hash},
-                     {QStringLiteral("executed_at"), executed ? QVariant(now) : QVariant()},
-                     {QStringLiteral("now"), now},
-                     {QStringLiteral("id"), action_id}});
-    });
-}
-
-// Steps in order; a copy is attempted only for a source that still matches its plan.
-std::optional<Outcome> precheck(const SqlRow& action) {
-    const QString source = action[QStringLiteral("source_path")].toString();
-    if (!is_existing_regular_file(source))
-        return Outcome{ACTION_STATUS_SKIPPED, SOURCE_GONE, {}, {}};
-    if (path_entry_exists(action[QStringLiteral("target_path")].toString()))
-        return Outcome{ACTION_STATUS_SKIPPED, TARGET_EXISTS, {}, {}};
-    if (HashService::hash_file(source) != action[QStringLiteral("source_hash")].toString())
-        return Outcome{ACTION_STATUS_SKIPPED, SOURCE_CHANGED, {}, {}};
-    return std::nullopt;
-}
-
-// A copy proven under its temporary name, or the outcome that stopped it before.
-struct PreparedCopy {
-    std::optional<Outcome> outcome;
-    std::unique_ptr<StagedCopy> copy;
-    QString digest;
-};
-
-// Runs on the pipeline's threads: files only, no database.
-PreparedCopy prepare(const SqlRow& action) {
-    if (auto skipped = precheck(action))
-        return {std::move(skipped), nullptr, {}};
-    auto copy = std::make_unique<StagedCopy>(action[QStringLiteral("source_path")].toString(),
-                                             action[QStringLiteral("target_path")].toString());
-    QString digest = copy->read_back_digest();
-    if (digest != action[QStringLiteral("source_hash")].toString())
-        return {Outcome{ACTION_STATUS_FAILED, HASH_MISMATCH, copy->size(), digest}, nullptr, {}};
-    return {std::nullopt, std::move(copy), std::move(digest)};
-}
-
-// Publishes the proven copy and records it before anything else happens. When the record cannot
-// be written, the new copy is taken back, so no copy exists that no row knows.
-Outcome publish_and_record(DatabaseManager& database, const SqlRow& action, PreparedCopy& prepared,
-                           const QString& now) {
-    try {
-        prepared.copy->publish();
-    } catch (const Error& e) {
-        if (e.kind() == "FileExistsError")
-            return {ACTION_STATUS_SKIPPED, TARGET_EXISTS, {}, {}};
-        throw;
-    }
-    const Outcome copied{ACTION_STATUS_COPIED, QString(), prepared.copy->size(), prepared.digest};
-    try {
-        record(database, action[QStringLiteral("id")].toString(), copied, now);
-    } catch (...) {
-        ::unlink(QFile::encodeName(action[QStringLiteral("target_path")].toString()).constData());
-        throw;
-    }
-    return copied;
-}
-
-QSet<QString> target_folders_of(const SqlRows& actions) {
-    QSet<QString> folders;
-    for (const SqlRow& action : actions)
-        folders.insert(path_parent(action[QStringLiteral("target_path")].toString()));
-    return folders;
-}
-
 void count(RunCounts& counts, QLatin1StringView status) {
     if (status == ACTION_STATUS_COPIED)
         ++counts.copied;
@@ -131,6 +61,166 @@ void count(RunCounts& counts, QLatin1StringView status) {
         ++counts.failed;
     else
         ++counts.skipped;
+}
+
+Outcome failed(const std::exception& error) {
+    return {ACTION_STATUS_FAILED, error_text(error), {}, {}};
+}
+
+void record(Session& session, const QString& action_id, const Outcome& outcome,
+            const QString& now) {
+    const bool executed = outcome.status != ACTION_STATUS_SKIPPED;
+    session.run(QStringLiteral("UPDATE library_organizer_actions SET status = :status, "
+                               "error_message = :message, target_size_bytes = "
+                               "coalesce(:size, target_size_bytes), target_hash = "
+                               "coalesce(:hash, target_hash), executed_at = "
+                               "coalesce(:executed_at, executed_at), updated_at = :now "
+                               "WHERE id = :id"),
+                {{QStringLiteral("status"), QString(outcome.status)},
+                 {QStringLiteral("message"),
+                  outcome.message.isEmpty() ? QVariant() : QVariant(outcome.message)},
+                 {QStringLiteral("size"), outcome.target_size},
+                 {QStringLiteral("hash"), outcome.target_hash},
+                 {QStringLiteral("executed_at"), executed ? QVariant(now) : QVariant()},
+                 {QStringLiteral("now"), now},
+                 {QStringLiteral("id"), action_id}});
+}
+
+// The target already holds the planned content: the copy of an earlier run that was published
+// but not yet recorded when that run ended (killed, or its record failed).
+std::optional<Outcome> earlier_copy(const QString& target, const QString& planned_hash) {
+    struct stat entry;
+    if (::lstat(QFile::encodeName(target).constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return std::nullopt;
+    try {
+        const PlannedSource found = measure_planned_source(target);
+        if (found.hash == planned_hash)
+            return Outcome{ACTION_STATUS_COPIED, QString(), qint64(found.size_bytes), found.hash};
+    } catch (const Error&) {
+        // Unreadable: it is not shown to be the copy, so it stays untouched as another file.
+    }
+    return std::nullopt;
+}
+
+// Steps in order; a copy is attempted only for a source that still matches its plan.
+std::optional<Outcome> precheck(const SqlRow& action) {
+    const QString source = action[QStringLiteral("source_path")].toString();
+    const QString target = action[QStringLiteral("target_path")].toString();
+    const QString planned_hash = action[QStringLiteral("source_hash")].toString();
+    const bool target_taken = path_entry_exists(target);
+    if (target_taken)
+        if (auto copied = earlier_copy(target, planned_hash))
+            return copied;
+    if (!is_existing_regular_file(source))
+        return Outcome{ACTION_STATUS_SKIPPED, SOURCE_GONE, {}, {}};
+    if (target_taken)
+        return Outcome{ACTION_STATUS_SKIPPED, TARGET_EXISTS, {}, {}};
+    if (HashService::hash_file(source) != planned_hash)
+        return Outcome{ACTION_STATUS_SKIPPED, SOURCE_CHANGED, {}, {}};
+    return std::nullopt;
+}
+
+// One action of a group: decided, or a copy on its way under its temporary name.
+struct GroupItem {
+    std::optional<Outcome> outcome;
+    std::unique_ptr<StagedCopy> copy;
+    QString digest;
+    // The target this run has given the proven copy to.
+    std::optional<QString> published;
+};
+
+// Runs `work(i)` for every item on the copy threads and waits for all.
+void on_copy_threads(std::vector<GroupItem>& items,
+                     const std::function<void(GroupItem&, qsizetype)>& work) {
+    OrderedPipeline<bool> pipeline(
+        qsizetype(items.size()),
+        [&](qsizetype i) {
+            work(items[size_t(i)], i);
+            return true;
+        },
+        COPY_THREADS, int(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        pipeline.next();
+}
+
+// Files only, no database: each step catches its item's error as that item's outcome.
+void write_copy(GroupItem& item, const SqlRow& action) {
+    try {
+        item.outcome = precheck(action);
+        if (!item.outcome)
+            item.copy = std::make_unique<StagedCopy>(
+                action[QStringLiteral("source_path")].toString(),
+                action[QStringLiteral("target_path")].toString(), StagedSync::Later);
+    } catch (const std::exception& e) {
+        item.outcome = failed(e);
+    }
+}
+
+void sync_and_prove(GroupItem& item, const SqlRow& action) {
+    if (item.outcome)
+        return;
+    try {
+        item.copy->sync();
+        item.digest = item.copy->read_back_digest();
+        if (item.digest != action[QStringLiteral("source_hash")].toString()) {
+            item.outcome =
+                Outcome{ACTION_STATUS_FAILED, HASH_MISMATCH, item.copy->size(), item.digest};
+            item.copy.reset();
+        }
+    } catch (const std::exception& e) {
+        item.outcome = failed(e);
+        item.copy.reset();
+    }
+}
+
+// Gives the proven copy its name; a name taken meanwhile leaves it unpublished.
+void publish(GroupItem& item, const QString& target) {
+    if (item.outcome)
+        return;
+    try {
+        item.copy->publish();
+        item.outcome = Outcome{ACTION_STATUS_COPIED, QString(), item.copy->size(), item.digest};
+        item.published = target;
+    } catch (const Error& e) {
+        item.outcome = e.kind() == "FileExistsError"
+                           ? Outcome{ACTION_STATUS_SKIPPED, TARGET_EXISTS, {}, {}}
+                           : failed(e);
+    }
+}
+
+// Makes the group's new names durable (one sync per folder) before their records can be, then
+// records every outcome in one transaction. When the records cannot be written, the group's new
+// copies are taken back, so that no copy exists that no row knows, and the error ends the run. A
+// kill before the commit leaves published copies whose actions are still PLANNED: the next run
+// finds each at its target with the planned digest and records it COPIED.
+void record_group(DatabaseManager& database, const SqlRows& actions, std::size_t first,
+                  const std::vector<GroupItem>& items) {
+    QSet<QString> folders;
+    for (const GroupItem& item : items)
+        if (item.published)
+            folders.insert(path_parent(*item.published));
+    for (const QString& folder : folders)
+        sync_folder(folder);
+    const QString now = iso_utc_stamp(now_utc());
+    try {
+        database.session_scope([&](Session& session) {
+            for (std::size_t i = 0; i < items.size(); ++i)
+                record(session, actions[first + i][QStringLiteral("id")].toString(),
+                       *items[i].outcome, now);
+        });
+    } catch (...) {
+        for (const GroupItem& item : items)
+            if (item.published)
+                ::unlink(QFile::encodeName(*item.published).constData());
+        throw;
+    }
+}
+
+QSet<QString> target_folders_of(const SqlRows& actions) {
+    QSet<QString> folders;
+    for (const SqlRow& action : actions)
+        folders.insert(path_parent(action[QStringLiteral("target_path")].toString()));
+    return folders;
 }
 
 QString run_status(const RunCounts& counts) {
@@ -168,40 +258,27 @@ QVariantMap execute_planned_copy_actions(DatabaseManager& database, const QStrin
                            "'COPY' AND status = 'PLANNED' ORDER BY target_path"),
             {{QStringLiteral("job_id"), job_id}});
     });
-    const QSet<QString> target_folders = target_folders_of(actions);
-    for (const QString& folder : target_folders)
+    for (const QString& folder : target_folders_of(actions))
         remove_abandoned_staged_copies(folder);
-    // Sources are read and copies written and proven a few at a time, so that waits for the disk
-    // overlap; names are published and outcomes recorded here, one action after the other.
-    OrderedPipeline<PreparedCopy> prepared(
-        qsizetype(actions.size()), [&](qsizetype i) { return prepare(actions[size_t(i)]); },
-        OrderedPipeline<PreparedCopy>::default_thread_count(), PREPARED_AHEAD);
     RunCounts counts;
-    for (const SqlRow& action : actions) {
-        const QString now = iso_utc_stamp(now_utc());
-        const QString action_id = action[QStringLiteral("id")].toString();
-        Outcome outcome;
-        bool recorded = false;
-        try {
-            PreparedCopy copy = prepared.next();
-            if (copy.outcome) {
-                outcome = *copy.outcome;
-            } else {
-                outcome = publish_and_record(database, action, copy, now);
-                recorded = outcome.status == ACTION_STATUS_COPIED;
-            }
-        } catch (const std::exception& e) {
-            outcome = {ACTION_STATUS_FAILED, error_text(e), {}, {}};
+    for (std::size_t first = 0; first < actions.size(); first += GROUP_SIZE) {
+        std::vector<GroupItem> items(std::min<std::size_t>(GROUP_SIZE, actions.size() - first));
+        on_copy_threads(items, [&](GroupItem& item, qsizetype i) {
+            write_copy(item, actions[first + size_t(i)]);
+        });
+        on_copy_threads(items, [&](GroupItem& item, qsizetype i) {
+            sync_and_prove(item, actions[first + size_t(i)]);
+        });
+        for (std::size_t i = 0; i < items.size(); ++i)
+            publish(items[i], actions[first + i][QStringLiteral("target_path")].toString());
+        record_group(database, actions, first, items);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            count(counts, items[i].outcome->status);
+            if (items[i].outcome->status == ACTION_STATUS_COPIED && after_copy)
+                guarded("after a copy",
+                        [&] { after_copy(actions[first + i][QStringLiteral("id")].toString()); });
         }
-        if (!recorded)
-            record(database, action_id, outcome, now);
-        count(counts, outcome.status);
-        if (recorded && after_copy)
-            guarded("after a copy", [&] { after_copy(action_id); });
     }
-    // One sync per folder makes the run's new names durable.
-    for (const QString& folder : target_folders)
-        sync_folder(folder);
     const QString status = run_status(counts);
     finish_job(database, job_id, counts, status);
     return {{QStringLiteral("job_id"), job_id},

@@ -117,6 +117,12 @@ OrganizedCopyRecord row_to_copy_record(const QVariantMap& row) {
     return record;
 }
 
+SqlRows CopyGuard::read(const QString& sql, const SqlParams& params) {
+    if (session_)
+        return session_->execute(sql, params);
+    return database_->session_scope([&](Session& session) { return session.execute(sql, params); });
+}
+
 std::vector<QVariantMap> CopyGuard::read_source_actions(const QString& file_id,
                                                         const QString& source_path) {
     // One fixed statement per combination of keys, so each probe uses its own index.
@@ -132,10 +138,8 @@ std::vector<QVariantMap> CopyGuard::read_source_actions(const QString& file_id,
         condition = u"AND source_path = :source_path"_s;
         params = {{u"source_path"_s, source_path}};
     }
-    const SqlRows rows = database_.session_scope([&](Session& session) {
-        return session.execute(
-            ACTION_COLUMNS + SUCCESSFUL_COPIES_OF_SOURCE + condition + NEWEST_FIRST, params);
-    });
+    const SqlRows rows =
+        read(ACTION_COLUMNS + SUCCESSFUL_COPIES_OF_SOURCE + condition + NEWEST_FIRST, params);
     std::vector<QVariantMap> maps;
     maps.reserve(rows.size());
     for (const SqlRow& row : rows)
@@ -170,11 +174,9 @@ bool CopyGuard::has_verified_organized_copy(const std::optional<QString>& file_i
 }
 
 std::vector<OrganizedCopyRecord> CopyGuard::get_all_successful_copy_records(int limit) {
-    const SqlRows rows = database_.session_scope([&](Session& session) {
-        return session.execute(ACTION_COLUMNS + SUCCESSFUL_COPIES + NEWEST_FIRST +
-                                   u" LIMIT :limit"_s,
-                               {{u"limit"_s, limit}});
-    });
+    const SqlRows rows =
+        read(ACTION_COLUMNS + SUCCESSFUL_COPIES + NEWEST_FIRST + u" LIMIT :limit"_s,
+             {{u"limit"_s, limit}});
     std::vector<OrganizedCopyRecord> records;
     records.reserve(rows.size());
     for (const SqlRow& row : rows)

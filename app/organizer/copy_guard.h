@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database/sql.h"
 #include "app/organizer/organizer_vocabulary.h"
 
 #include <QLatin1StringView>
@@ -15,6 +16,7 @@
 namespace vq {
 
 class DatabaseManager;
+class Session;
 
 inline constexpr QLatin1StringView COPY_VERIFIED{"VERIFIED"};
 inline constexpr QLatin1StringView COPY_MISSING_TARGET_PATH{"MISSING_TARGET_PATH"};
@@ -63,7 +65,10 @@ OrganizedCopyRecord row_to_copy_record(const QVariantMap& row);
 
 class CopyGuard {
 public:
-    explicit CopyGuard(DatabaseManager& database) : database_(database) {}
+    // Each question reads in a unit of work of its own.
+    explicit CopyGuard(DatabaseManager& database) : database_(&database) {}
+    // Reads through a unit of work that the caller holds open (a planner's walk).
+    explicit CopyGuard(Session& session) : session_(&session) {}
 
     // The successful copies of one source (matched by file id or by exact path), newest first;
     // both keys empty: none, without reading the database.
@@ -79,8 +84,10 @@ public:
 private:
     std::vector<QVariantMap> read_source_actions(const QString& file_id,
                                                  const QString& source_path);
+    SqlRows read(const QString& sql, const SqlParams& params);
 
-    DatabaseManager& database_;
+    DatabaseManager* database_ = nullptr;
+    Session* session_ = nullptr;
 };
 
 } // namespace vq

@@ -13,6 +13,55 @@
 
 namespace vq {
 
+namespace {
+
+const auto PLANNING_COMMIT_INTERVAL = std::chrono::milliseconds(250);
+
+// One fixed statement, so every planned action reuses one prepared statement.
+const QString INSERT_ACTION = QStringLiteral(
+    "INSERT INTO library_organizer_actions (id, job_id, status, created_at, planned_at, "
+    "updated_at, file_id, action_mode, source_path, source_filename, source_extension, "
+    "source_size_bytes, source_hash, detected_artist, detected_title, detection_source, "
+    "confidence_score, confidence_reason, organized_root, target_artist_dir, target_filename, "
+    "target_path, collision_strategy, collision_original_target_path, target_exists_before, "
+    "notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+QVariant or_null(const std::optional<QString>& text) {
+    return text ? QVariant(*text) : QVariant();
+}
+
+} // namespace
+
+void PlanningSteps::run(const std::function<void()>& plan_one,
+                        const std::function<void(const std::exception&)>& on_error) {
+    if (!session_.in_transaction())
+        began_at_ = std::chrono::steady_clock::now();
+    try {
+        session_.savepoint(plan_one);
+    } catch (const LostWritesError&) {
+        throw;
+    } catch (const std::exception& error) {
+        on_error(error);
+    }
+    if (session_.in_transaction() &&
+        std::chrono::steady_clock::now() - began_at_ >= PLANNING_COMMIT_INTERVAL)
+        session_.commit_so_far();
+}
+
+void walk_planning_steps(DatabaseManager& database,
+                         const std::function<void(Session&, PlanningSteps&)>& walk) {
+    database.session_scope([&](Session& session) {
+        PlanningSteps steps(session);
+        try {
+            walk(session, steps);
+        } catch (...) {
+            if (session.in_transaction())
+                session.commit_so_far();
+            throw;
+        }
+    });
+}
+
 QString insert_copy_job(Session& session, const NewCopyJob& job) {
     const QString id = new_uuid();
     const QString now = iso_utc_stamp(now_utc());
@@ -55,23 +104,36 @@ void finish_copy_job_planning(Session& session, const QString& job_id,
                  {QStringLiteral("id"), job_id}});
 }
 
-QString insert_planned_action(Session& session, const QString& job_id, QVariantMap fields) {
+QString insert_planned_action(Session& session, const QString& job_id, const PlannedAction& action,
+                              const TargetChoice& target) {
     const QString id = new_uuid();
     const QString now = iso_utc_stamp(now_utc());
-    fields.insert(QStringLiteral("id"), id);
-    fields.insert(QStringLiteral("job_id"), job_id);
-    fields.insert(QStringLiteral("status"), QString(ACTION_STATUS_PLANNED));
-    fields.insert(QStringLiteral("created_at"), now);
-    fields.insert(QStringLiteral("planned_at"), now);
-    fields.insert(QStringLiteral("updated_at"), now);
-    // The column names are the planners' own fixed keys, never outside text.
-    QStringList placeholders;
-    for (const QString& column : fields.keys())
-        placeholders << u':' + column;
-    session.run(
-        QStringLiteral("INSERT INTO library_organizer_actions (%1) VALUES (%2)")
-            .arg(fields.keys().join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-        fields);
+    session.run_positional(INSERT_ACTION, {id,
+                                           job_id,
+                                           QString(ACTION_STATUS_PLANNED),
+                                           now,
+                                           now,
+                                           now,
+                                           action.file_id,
+                                           action.action_mode,
+                                           action.source_path,
+                                           action.source_filename,
+                                           action.source_extension,
+                                           action.source_size_bytes,
+                                           action.source_hash,
+                                           action.detected_artist,
+                                           action.detected_title,
+                                           action.detection_source,
+                                           action.confidence_score,
+                                           action.confidence_reason,
+                                           action.organized_root,
+                                           target.artist_dir,
+                                           target.filename,
+                                           target.target_path,
+                                           target.collision_strategy,
+                                           or_null(target.unnumbered_path),
+                                           path_entry_exists(target.target_path) ? 1 : 0,
+                                           or_null(action.notes)});
     return id;
 }
 
@@ -90,18 +152,6 @@ Json PlanTally::skip_reasons_json() const {
     for (const auto& [reason, count] : skip_reasons)
         reasons[ss(reason)] = count;
     return reasons;
-}
-
-QVariantMap target_fields(const TargetChoice& target) {
-    return {
-        {QStringLiteral("target_artist_dir"), path_name(path_parent(target.target_path))},
-        {QStringLiteral("target_filename"), path_name(target.target_path)},
-        {QStringLiteral("target_path"), target.target_path},
-        {QStringLiteral("collision_strategy"), target.collision_strategy},
-        {QStringLiteral("collision_original_target_path"),
-         target.unnumbered_path ? QVariant(*target.unnumbered_path) : QVariant()},
-        {QStringLiteral("target_exists_before"), path_entry_exists(target.target_path) ? 1 : 0},
-    };
 }
 
 QSet<QString> read_reserved_target_keys(Session& session) {

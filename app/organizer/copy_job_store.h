@@ -4,13 +4,16 @@
 
 #include <QSet>
 #include <QString>
-#include <QVariantMap>
+#include <QVariant>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 
 // The rows of copy jobs and copy actions as the planners write them.
 namespace vq {
 
+class DatabaseManager;
 class Session;
 struct TargetChoice;
 
@@ -47,6 +50,29 @@ struct PlanTally {
     Json skip_reasons_json() const;
 };
 
+// Walks the items of one planning run inside one unit of work: each item under a savepoint, so a
+// failed item undoes only its own writes and the walk goes on, and a commit whenever the
+// transaction has been open for a quarter of a second, so another writer never waits long for
+// the lock while what is planned stays recorded.
+class PlanningSteps {
+public:
+    explicit PlanningSteps(Session& session) : session_(session) {}
+
+    // Runs `plan_one` under a savepoint. Its error, with its writes undone, goes to `on_error`;
+    // a LostWritesError (earlier items' writes gone with the transaction) ends the walk instead.
+    void run(const std::function<void()>& plan_one,
+             const std::function<void(const std::exception&)>& on_error);
+
+private:
+    Session& session_;
+    std::chrono::steady_clock::time_point began_at_;
+};
+
+// Runs `walk` in one unit of work with its steps. When the walk ends with an error, the items it
+// planned before stay recorded, as they would after a commit of each.
+void walk_planning_steps(DatabaseManager& database,
+                         const std::function<void(Session&, PlanningSteps&)>& walk);
+
 // Inserts a job in PLANNING with all counts 0; returns its id.
 QString insert_copy_job(Session& session, const NewCopyJob& job);
 
@@ -55,14 +81,30 @@ QString insert_copy_job(Session& session, const NewCopyJob& job);
 void finish_copy_job_planning(Session& session, const QString& job_id,
                               const OrganizerPlanResult& counts, const Json& summary);
 
-// One PLANNED action. `fields` holds every column the planner decides (file, source, detected
-// names, detection, confidence, target and collision fields, notes); the id, the status and the
-// times are added here. Returns the action id.
-QString insert_planned_action(Session& session, const QString& job_id, QVariantMap fields);
+// What a planner decides for one PLANNED action; the id, the status and the times are added
+// when it is written.
+struct PlannedAction {
+    QString file_id;
+    QString action_mode;
+    QString source_path;
+    QString source_filename;
+    QString source_extension;
+    qint64 source_size_bytes = 0;
+    QString source_hash;
+    QString detected_artist;
+    QString detected_title;
+    QString detection_source;
+    double confidence_score = 1.0;
+    QString confidence_reason;
+    QString organized_root;
+    // The stored JSON form; none leaves the column null.
+    std::optional<QString> notes;
+};
 
-// The target columns of an action: artist folder name, file name, path, collision strategy and
-// unnumbered path, and whether something existed at the target when the action was written.
-QVariantMap target_fields(const TargetChoice& target);
+// Writes the action with its target: artist folder name, file name, path, collision strategy and
+// unnumbered path, and whether something exists at the target now. Returns the action id.
+QString insert_planned_action(Session& session, const QString& job_id, const PlannedAction& action,
+                              const TargetChoice& target);
 
 // The keys (target_path_key) of the targets of every action in PLANNED, COPIED, MOVED,
 // SOURCE_ARCHIVED or SOURCE_DELETED: the targets a planner that reserves all existing

@@ -56,26 +56,35 @@ std::optional<QString> skip_reason(CopyGuard& guard, const SqlRow& file, const Q
     return std::nullopt;
 }
 
-QVariantMap action_fields(const SqlRow& file, const QString& mode, const QString& root,
-                          const QString& artist, const QString& title, const TargetChoice& target) {
-    QVariantMap fields{
-        {QStringLiteral("file_id"), file[QStringLiteral("id")]},
-        {QStringLiteral("action_mode"), mode},
-        {QStringLiteral("source_path"), file[QStringLiteral("file_path")]},
-        {QStringLiteral("source_filename"), file[QStringLiteral("filename")]},
-        {QStringLiteral("source_extension"), file[QStringLiteral("extension")]},
-        {QStringLiteral("source_size_bytes"), file[QStringLiteral("file_size_bytes")]},
-        {QStringLiteral("source_hash"), file[QStringLiteral("file_hash")]},
-        {QStringLiteral("detected_artist"), artist},
-        {QStringLiteral("detected_title"), title},
-        {QStringLiteral("detection_source"), QString(DETECTION_MANUAL_USER_VERIFIED)},
-        {QStringLiteral("confidence_score"), MANUAL_CONFIDENCE},
-        {QStringLiteral("confidence_reason"),
-         QStringLiteral("User saved an ACTIVE manual metadata correction in File Detail.")},
-        {QStringLiteral("organized_root"), root},
-    };
-    fields.insert(target_fields(target));
-    return fields;
+PlannedAction planned_action(const SqlRow& file, const QString& mode, const QString& root,
+                             const QString& artist, const QString& title) {
+    return {file[QStringLiteral("id")].toString(),
+            mode,
+            file[QStringLiteral("file_path")].toString(),
+            file[QStringLiteral("filename")].toString(),
+            file[QStringLiteral("extension")].toString(),
+            file[QStringLiteral("file_size_bytes")].toLongLong(),
+            file[QStringLiteral("file_hash")].toString(),
+            artist,
+            title,
+            QString(DETECTION_MANUAL_USER_VERIFIED),
+            MANUAL_CONFIDENCE,
+            QStringLiteral("User saved an ACTIVE manual metadata correction in File Detail."),
+            root,
+            std::nullopt};
+}
+
+void plan_candidate(Session& session, CopyGuard& guard, Walk& walk, const SqlRow& file,
+                    const ManualPlanRequest& request, const QString& mode, OrganizedRoot& root) {
+    const QString artist = clean_manual_name(file[QStringLiteral("manual_artist")].toString());
+    const QString title = clean_manual_name(file[QStringLiteral("manual_title")].toString());
+    if (const auto reason = skip_reason(guard, file, artist, title, request.confidence_threshold))
+        return walk.skip(*reason);
+    const TargetChoice target = make_target_path(
+        root, artist, title, file[QStringLiteral("extension")].toString(), walk.used_targets);
+    insert_planned_action(session, walk.result.job_id,
+                          planned_action(file, mode, root.path(), artist, title), target);
+    ++walk.result.planned_count;
 }
 
 Json summary_of(const Walk& walk, const ManualPlanRequest& request, const QString& mode,
@@ -111,36 +120,21 @@ OrganizerPlanResult plan_library_organizer_job(DatabaseManager& database,
         return insert_copy_job(session, {mode, root, request.max_files,
                                          request.confidence_threshold, request.dry_run, true});
     });
-    const SqlRows candidates = database.session_scope([&](Session& session) {
-        return session.execute(CANDIDATES, {{QStringLiteral("limit"), request.max_scan_rows}});
-    });
-
-    CopyGuard guard(database);
-    for (const SqlRow& file : candidates) {
-        if (walk.result.planned_count >= request.max_files)
-            break;
-        try {
-            const QString artist =
-                clean_manual_name(file[QStringLiteral("manual_artist")].toString());
-            const QString title =
-                clean_manual_name(file[QStringLiteral("manual_title")].toString());
-            if (const auto reason =
-                    skip_reason(guard, file, artist, title, request.confidence_threshold)) {
-                walk.skip(*reason);
-                continue;
-            }
-            const TargetChoice target =
-                make_target_path(root, artist, title, file[QStringLiteral("extension")].toString(),
-                                 walk.used_targets);
-            database.session_scope([&](Session& session) {
-                insert_planned_action(session, walk.result.job_id,
-                                      action_fields(file, mode, root, artist, title, target));
-            });
-            ++walk.result.planned_count;
-        } catch (const std::exception& e) {
-            walk.fail(QStringLiteral("error:") + qs(error_kind(e)));
+    walk_planning_steps(database, [&](Session& session, PlanningSteps& steps) {
+        const SqlRows candidates =
+            session.execute(CANDIDATES, {{QStringLiteral("limit"), request.max_scan_rows}});
+        CopyGuard guard(session);
+        OrganizedRoot organized_root(root);
+        for (const SqlRow& file : candidates) {
+            if (walk.result.planned_count >= request.max_files)
+                break;
+            steps.run(
+                [&] { plan_candidate(session, guard, walk, file, request, mode, organized_root); },
+                [&](const std::exception& e) {
+                    walk.fail(QStringLiteral("error:") + qs(error_kind(e)));
+                });
         }
-    }
+    });
     database.session_scope([&](Session& session) {
         finish_copy_job_planning(session, walk.result.job_id, walk.result,
                                  summary_of(walk, request, mode, root));

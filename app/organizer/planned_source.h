@@ -11,8 +11,9 @@ struct PlannedSource {
     std::int64_t size_bytes = 0;
 };
 
-// The source's BLAKE3 digest and size, read now. A missing file raises FileNotFoundError; other
-// read errors the OSError family.
+// The file's BLAKE3 digest and size, read now (a source at planning; at execution also a copy
+// found at its target). A missing file raises FileNotFoundError; other read errors the OSError
+// family.
 PlannedSource measure_planned_source(const QString& path);
 
 // The path's last suffix, lower-cased, is one the source folder supports (.kar, .mid, .midi).

@@ -98,7 +98,7 @@ bool process_runs(qint64 pid) {
 
 } // namespace
 
-StagedCopy::StagedCopy(const QString& source_path, const QString& final_path)
+StagedCopy::StagedCopy(const QString& source_path, const QString& final_path, StagedSync when)
     : final_path_(final_path) {
     struct stat info;
     Descriptor source(open_source(source_path, info));
@@ -111,13 +111,28 @@ StagedCopy::StagedCopy(const QString& source_path, const QString& final_path)
         ::fchmod(target.get(), info.st_mode & 07777);
         size_ = copy_bytes(source.get(), target.get(), source_path, final_path);
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
-        if (::futimens(target.get(), times) != 0 || ::fsync(target.get()) != 0 || !target.close())
+        if (::futimens(target.get(), times) != 0)
+            throw os_error(errno, final_path);
+        if (when == StagedSync::Now && ::fsync(target.get()) != 0)
+            throw os_error(errno, final_path);
+        // Later: the disk starts writing now, so that the sync finds little left to do.
+        if (when == StagedSync::Later)
+            ::sync_file_range(target.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        if (!target.close())
             throw os_error(errno, final_path);
     } catch (...) {
         ::unlink(QFile::encodeName(path).constData());
         throw;
     }
     temporary_path_ = path;
+    synced_ = when == StagedSync::Now;
+}
+
+void StagedCopy::sync() {
+    Descriptor file(::open(QFile::encodeName(temporary_path_).constData(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0 || ::fsync(file.get()) != 0)
+        throw os_error(errno, final_path_);
+    synced_ = true;
 }
 
 StagedCopy::~StagedCopy() {
@@ -135,6 +150,8 @@ void StagedCopy::publish() {
 }
 
 int StagedCopy::try_publish_as(const QString& final_path) {
+    if (!synced_)
+        raise_error("RuntimeError", QStringLiteral("a copy is published only once synced"));
     if (const int error = try_rename_no_replace(temporary_path_, final_path))
         return error;
     published_ = true;

@@ -12,12 +12,17 @@ namespace vq {
 inline constexpr QLatin1StringView STAGED_COPY_PREFIX{".vq-copy-"};
 inline constexpr QLatin1StringView STAGED_COPY_SUFFIX{".part"};
 
+// Whether a new temporary copy is synced to disk at once, or later by sync() (so that the syncs
+// of many copies written first can overlap, as a bulk copy followed by one sync does).
+enum class StagedSync { Now, Later };
+
 class StagedCopy {
 public:
     // Creates the final name's missing parent folders and copies the source's bytes with its
-    // permission bits and times into a new temporary file there, synced to disk. Raises the
-    // OSError family (the source missing, the disk full, the folder read-only).
-    StagedCopy(const QString& source_path, const QString& final_path);
+    // permission bits and times into a new temporary file there, synced to disk unless `when` is
+    // Later. Raises the OSError family (the source missing, the disk full, the folder read-only).
+    StagedCopy(const QString& source_path, const QString& final_path,
+               StagedSync when = StagedSync::Now);
     // Removes the temporary file unless it was published.
     ~StagedCopy();
     StagedCopy(const StagedCopy&) = delete;
@@ -25,10 +30,13 @@ public:
 
     const QString& temporary_path() const { return temporary_path_; }
     qint64 size() const { return size_; }
+    // Syncs a copy made with StagedSync::Later to disk. Raises the OSError family.
+    void sync();
     // The BLAKE3 digest of the temporary file as read back.
     QString read_back_digest() const;
-    // Gives the copy its final name unless that name is taken (FileExistsError). The new name is
-    // made durable by syncing the folder (sync_folder), which callers do once for many copies.
+    // Gives the synced copy its final name unless that name is taken (FileExistsError). The new
+    // name is made durable by syncing the folder (sync_folder), which callers do once for many
+    // copies.
     void publish();
     // The same under another name in the same folder; 0 or the errno value (EEXIST when taken).
     int try_publish_as(const QString& final_path);
@@ -37,6 +45,7 @@ private:
     QString final_path_;
     QString temporary_path_;
     qint64 size_ = 0;
+    bool synced_ = false;
     bool published_ = false;
 };
 

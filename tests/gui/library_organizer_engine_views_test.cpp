@@ -126,6 +126,7 @@ protected:
                         .success);
         LibraryOrganizerWidget& page = open_page(settings());
         trigger(page, 3, 0);
+        EXPECT_TRUE(wait_until_idle(page));
         trigger(page, 4, 5);
         EXPECT_TRUE(wait_until_idle(page));
         return page;

@@ -4,6 +4,7 @@
 #include "app/gui/organizer/library_organizer_widget.h"
 #include "app/gui/organizer/organizer_analysis_run.h"
 #include "app/gui/organizer/organizer_archive_actions.h"
+#include "app/gui/organizer/organizer_engine_adapter.h"
 #include "app/gui/shell/main_window.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
@@ -14,6 +15,7 @@
 #include "app/shell/settings_store.h"
 #include "app/source/manual_corrections_service.h"
 #include "support/core/musicbrainz_stand_in.h"
+#include "support/core/organizer_fixture.h"
 #include "support/gui/library_organizer_page_fixture.h"
 #include "support/gui/recording_dialog_provider.h"
 #include "support/gui/title_page.h"
@@ -214,6 +216,9 @@ TEST_F(LibraryOrganizerPageDatabaseTest, PlansAndExecutesACopyFromAManualCorrect
     EXPECT_EQ(page.status_text(), t("library_organizer.status.ready", {{"count", 1}}));
 
     trigger(page, 3, 0); // plan from manual corrections
+    EXPECT_TRUE(page.is_busy()) << "planning runs off the GUI thread while the page is busy";
+    EXPECT_EQ(page.status_text(), t("library_organizer.status.manual_running", {{"count", 50}}));
+    ASSERT_TRUE(wait_until_idle(page));
     ASSERT_TRUE(page.current_job_id());
     const QString job_id = *page.current_job_id();
     EXPECT_EQ(page.status_text(),
@@ -261,6 +266,7 @@ TEST_F(LibraryOrganizerPageDatabaseTest, ClearRightAfterOpeningDeletesEveryPlann
     {
         LibraryOrganizerWidget& planner = open_page(settings());
         trigger(planner, 3, 0);
+        ASSERT_TRUE(wait_until_idle(planner));
         ASSERT_EQ(planner.row_count(), 2) << planner.status_text().toStdString();
     }
     LibraryOrganizerWidget& page = open_page(settings());
@@ -280,12 +286,101 @@ TEST_F(LibraryOrganizerPageDatabaseTest, AFailedOperationShowsItsErrorAndLeavesT
     LibraryOrganizerWidget& page = open_page(settings());
     database_manager().session_scope(
         [](Session& s) { s.execute("DROP TABLE library_organizer_actions"); });
-    trigger(page, 4, 4); // show planned copies
-    EXPECT_FALSE(page.is_busy());
-    EXPECT_TRUE(page.workflow_button(4)->isEnabled());
-    EXPECT_TRUE(page.status_text().startsWith(
-        t("library_organizer.status.operation_failed", {{"message", "OperationalError: "}})))
-        << page.status_text().toStdString();
+    // Showing planned copies on the GUI thread; the three planners on a worker.
+    const std::vector<std::tuple<int, int, const char*>> operations{
+        {4, 4, "operation_failed"},
+        {3, 0, "operation_failed"},
+        {3, 1, "approved_review_planning_failed"},
+        {1, 0, "operation_failed"}};
+    for (const auto& [menu, entry, failed_key] : operations) {
+        trigger(page, menu, entry);
+        ASSERT_TRUE(wait_until_idle(page));
+        EXPECT_TRUE(page.workflow_button(4)->isEnabled());
+        EXPECT_TRUE(page.status_text().startsWith(
+            t(QStringLiteral("library_organizer.status.") + failed_key,
+              {{"message", "OperationalError: "}})))
+            << page.status_text().toStdString();
+    }
+}
+
+// Each planner runs off the window thread: another connection holds the database's write lock
+// until a timer on the window thread has fired a few times, so planning can only end well when
+// the window thread kept running meanwhile. The page then shows the job's actions and its texts.
+TEST_F(LibraryOrganizerPageDatabaseTest, PlanningRunsOffTheWindowThreadAndEndsInATrueState) {
+    index_sources({"manual.mid", "approved.kar", "safe.mid"});
+    DatabaseManager& database = database_manager();
+    ASSERT_TRUE(
+        ManualCorrectionsService(database)
+            .save_manual_correction_for_path(source_root() + "/manual.mid", "Band", "Corrected")
+            .success);
+    const auto analysis_row = [&](const QString& name, const char* status, const char* title) {
+        return QVariantMap{{"file_id", indexed_file(database, source_root() + "/" + name)["id"]},
+                           {"resolver_status", status},
+                           {"selected_direction", "ARTIST_TITLE"},
+                           {"filename", name},
+                           {"selected_artist", "Band"},
+                           {"selected_title", title},
+                           {"matched_artist_name", "Band"},
+                           {"musicbrainz_match_status", "EXACT"},
+                           {"confidence_score", 1.0},
+                           {"resolver_reason", "test"},
+                           {"file_path", source_root() + "/" + name}};
+    };
+    organizer_engines::approve_analysis_row(
+        database, analysis_row("approved.kar", "NEEDS_REVIEW", "Approved"), "test");
+    organizer_engines::save_analysis_preview_rows(database,
+                                                  {analysis_row("safe.mid", "AUTO_SAFE", "Safe")});
+    const QVariantMap one{{"planned", 1}, {"skipped", 0}, {"failed", 0}};
+    const auto with = [](QVariantMap values, const QVariantMap& more) {
+        values.insert(more);
+        return values;
+    };
+    struct Case {
+        int menu;
+        int entry;
+        QString title;
+        std::function<QString(const QString& job_id)> planned_text;
+    };
+    const std::vector<Case> cases{
+        {3, 0, "Corrected",
+         [&](const QString& job_id) {
+             return t("library_organizer.status.planned", with(one, {{"job_id", job_id}}));
+         }},
+        {3, 1, "Approved",
+         [&](const QString&) {
+             return t("library_organizer.status.approved_review_planned",
+                      with(one, {{"root", library_root()}}));
+         }},
+        {1, 0, "Safe", [&](const QString&) {
+             return t("library_organizer.status.auto_safe_planned",
+                      with(one, {{"candidates", 1}, {"root", library_root()}}));
+         }}};
+    for (const Case& planner : cases) {
+        SCOPED_TRACE(planner.title.toStdString());
+        LibraryOrganizerWidget& page = open_page(settings());
+        Connection writer(database.database_path());
+        writer.begin_immediate();
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (++ticks == 5)
+                writer.rollback();
+        });
+        ticker.start();
+        trigger(page, planner.menu, planner.entry);
+        EXPECT_TRUE(page.is_busy());
+        ASSERT_TRUE(wait_until_idle(page));
+        writer.rollback();
+        EXPECT_GE(ticks, 5);
+        ASSERT_TRUE(page.current_job_id()) << page.status_text().toStdString();
+        EXPECT_EQ(page.status_text(), planner.planned_text(*page.current_job_id()));
+        EXPECT_EQ(page.current_mode(), "manual");
+        ASSERT_EQ(page.row_count(), 1);
+        EXPECT_EQ(cell(page.model(), 0, 0), "PLANNED");
+        EXPECT_EQ(cell(page.model(), 0, 3), planner.title);
+        EXPECT_TRUE(page.workflow_button(3)->isEnabled());
+    }
 }
 
 TEST_F(LibraryOrganizerPageDatabaseTest, SavesAManualCorrectionFromARowThatNeedsReview) {

@@ -132,6 +132,13 @@ TEST_F(CopyCrashTest, KilledAtAnyMomentTheNextRunLeavesOnlyProvenCopies) {
         run_child(job_id, QRandomGenerator::global()->bounded(int(whole) + 1));
         execute_planned_copy_actions(db_, job_id);
         expect_consistent(trial);
+        // A copy the killed run published but had not recorded yet is found and recorded.
+        EXPECT_EQ(db_.session_scope([&](Session& s) {
+            return s.scalar("SELECT count(*) FROM library_organizer_actions WHERE job_id = :id "
+                            "AND status = 'COPIED'",
+                            {{"id", job_id}});
+        }),
+                  files);
         if (HasFatalFailure())
             return;
     }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace vq;
@@ -243,15 +244,117 @@ TEST_F(CopyJobsTest, ClearingKeepsJobsThatStillOwnActions) {
     EXPECT_EQ(get_active_manual_correction_count(db_), 3);
 }
 
-// The write lock held past the bounded wait when COPIED is to be recorded: the new copy is taken
-// back, the action stays PLANNED and the run ends with the database error.
-TEST_F(CopyJobsTest, CopyThatCannotBeRecordedIsRemoved) {
-    add_sources({{"locked.mid", "Band", "Locked"}});
+// What a killed run leaves: copies published under their names whose actions are still PLANNED.
+// The next run takes a file with the planned digest as the copy and records it, and copies
+// nothing twice; a link to the source at the target is no copy.
+TEST_F(CopyJobsTest, ACopyPublishedButNotRecordedIsRecordedByTheNextRun) {
+    add_sources({{"kept.mid", "Band", "Kept"},
+                 {"fresh.mid", "Band", "Fresh"},
+                 {"linked.mid", "Band", "Linked"}});
     const OrganizerPlanResult planned = plan();
+    ASSERT_EQ(planned.planned_count, 3);
+    const QString kept = library() + "/Band/Band - Kept.mid";
+    vq::test::write_file(kept, vq::test::read_file(source("kept.mid")));
+    const auto inode = [](const QString& path) {
+        struct stat info {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        return info.st_ino;
+    };
+    const auto kept_inode = inode(kept);
+    ASSERT_EQ(::symlink(QFile::encodeName(source("linked.mid")).constData(),
+                        QFile::encodeName(library() + "/Band/Band - Linked.mid").constData()),
+              0);
+
+    QStringList hooked;
+    const QVariantMap run =
+        execute_planned_copy_actions(db_, planned.job_id, [&](const QString& id) { hooked << id; });
+    EXPECT_EQ(run.value("copied_count"), 2);
+    EXPECT_EQ(run.value("skipped_count"), 1);
+    EXPECT_EQ(hooked.size(), 2);
+    EXPECT_EQ(library_files(), (QStringList{"Band/Band - Fresh.mid", "Band/Band - Kept.mid",
+                                            "Band/Band - Linked.mid"}));
+    EXPECT_EQ(inode(kept), kept_inode) << "the found copy stays as it is";
+    const SqlRows rows = db_.session_scope([&](Session& s) {
+        return s.execute("SELECT status, target_hash, target_size_bytes, source_hash, "
+                         "source_size_bytes, error_message FROM library_organizer_actions "
+                         "ORDER BY target_path");
+    });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].at(0), "COPIED");
+    EXPECT_EQ(rows[1].at(0), "COPIED");
+    EXPECT_EQ(rows[1].at(1), rows[1].at(3));
+    EXPECT_EQ(rows[1].at(2), rows[1].at(4));
+    EXPECT_EQ(rows[2].at(0), "SKIPPED");
+    EXPECT_EQ(rows[2].at(5),
+              "Target file already exists at execution time. No overwrite performed.");
+    EXPECT_TRUE(CopyGuard(db_).has_verified_organized_copy(std::nullopt, source("kept.mid")));
+}
+
+// The write lock held past the bounded wait when the first outcomes are to be recorded: every
+// copy published for them is taken back, nothing further is copied, the actions stay PLANNED and
+// the run ends with the database error.
+TEST_F(CopyJobsTest, CopiesThatCannotBeRecordedAreRemoved) {
+    std::vector<std::tuple<QString, QString, QString>> files;
+    for (int i = 0; i < 300; ++i)
+        files.emplace_back(QStringLiteral("locked %1.mid").arg(i), "Band",
+                           QStringLiteral("Locked %1").arg(i));
+    add_sources(files);
+    const OrganizerPlanResult planned = plan(300);
+    ASSERT_EQ(planned.planned_count, 300);
     Connection writer(db_.database_path());
     writer.begin_immediate();
     EXPECT_THROW(execute_planned_copy_actions(db_, planned.job_id), std::exception);
     EXPECT_EQ(library_files(), QStringList{});
     writer.rollback();
-    EXPECT_EQ(statuses(planned.job_id), QStringList{"PLANNED"});
+    EXPECT_EQ(db_.session_scope([](Session& s) {
+        return s.scalar("SELECT count(*) FROM library_organizer_actions WHERE status = 'PLANNED'");
+    }),
+              300);
+}
+
+// Planning writes in one transaction with a savepoint per file: a file whose insert fails is
+// counted and undone alone; an error that ends the whole transaction ends planning instead of
+// counting files as planned whose rows went with it.
+TEST_F(CopyJobsTest, AFailedInsertIsCountedAloneAndALostTransactionEndsPlanning) {
+    add_sources({{"refused.mid", "Band", "Refused"},
+                 {"fine.mid", "Band", "Fine"},
+                 {"also.mid", "Band", "Also Fine"}});
+    db_.session_scope([](Session& s) {
+        s.run("CREATE TRIGGER refuse_title BEFORE INSERT ON library_organizer_actions "
+              "WHEN NEW.detected_title = 'Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    });
+    const OrganizerPlanResult planned = plan();
+    EXPECT_EQ(planned.planned_count, 2);
+    EXPECT_EQ(planned.failed_count, 1);
+    EXPECT_EQ(statuses(planned.job_id), (QStringList{"PLANNED", "PLANNED"}));
+    EXPECT_TRUE(job(planned.job_id)
+                    .value("summary_json")
+                    .toString()
+                    .contains("\"skip_reasons\": {\"error:IntegrityError\": 1}"));
+    ASSERT_EQ(clear_planned_organizer_records(db_, planned.job_id), 2);
+
+    // The refused file comes last (oldest correction), after two files written in the same
+    // transaction.
+    db_.session_scope([](Session& s) {
+        s.run("UPDATE manual_metadata_corrections SET updated_at = '2000-01-01T00:00:00+00:00' "
+              "WHERE manual_title = 'Refused'");
+        s.run("DROP TRIGGER refuse_title");
+        s.run("CREATE TRIGGER lose_all BEFORE INSERT ON library_organizer_actions "
+              "WHEN NEW.detected_title = 'Refused' BEGIN SELECT RAISE(ROLLBACK, 'gone'); END");
+    });
+    try {
+        plan();
+        FAIL() << "planning went on";
+    } catch (const vq::Error& e) {
+        EXPECT_EQ(e.kind(), "DatabaseError");
+        EXPECT_TRUE(e.message().contains("IntegrityError: gone")) << e.message().toStdString();
+    }
+    const SqlRows jobs = db_.session_scope([](Session& s) {
+        return s.execute("SELECT status, planned_count, (SELECT count(*) FROM "
+                         "library_organizer_actions) FROM library_organizer_jobs");
+    });
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].at(0), "PLANNING");
+    EXPECT_EQ(jobs[0].at(1), 0);
+    EXPECT_EQ(jobs[0].at(2), 0);
 }

@@ -74,6 +74,17 @@ TEST(VerifiedFileCopy, PublishesOnlyOnceAndNeverOverExistingFiles) {
     EXPECT_EQ(entries(env.work() + "/out/deeper"), QStringList{"a.mid"});
     EXPECT_EQ(error_of([&] { StagedCopy(env.work() + "/none.mid", target); }).left(19),
               QStringLiteral("FileNotFoundError: "));
+
+    // A copy whose sync was put off is published only once it is synced.
+    const QString later_target = env.work() + "/out/later.mid";
+    {
+        StagedCopy later(env.work() + "/b.mid", later_target, StagedSync::Later);
+        EXPECT_EQ(error_of([&] { later.publish(); }).left(14), QStringLiteral("RuntimeError: "));
+        EXPECT_FALSE(QFileInfo::exists(later_target));
+        later.sync();
+        later.publish();
+    }
+    EXPECT_EQ(vq::test::read_file(later_target), "other");
 }
 
 TEST(VerifiedFileCopy, FullOrReadOnlyFileSystemLeavesNothingBehind) {

@@ -28,6 +28,17 @@ int count_of(const QVariantMap& map, const char* key) {
     return map.value(QString::fromLatin1(key), 0).toInt();
 }
 
+// What a worker hands back: the run's result and the job's actions to show.
+struct PlannedJob {
+    OrganizerPlanResult result;
+    std::vector<QVariantMap> actions;
+};
+
+struct ExecutedJob {
+    QVariantMap result;
+    std::vector<QVariantMap> actions;
+};
+
 } // namespace
 
 QString OrganizerCopyActions::organized_root() const {
@@ -42,17 +53,18 @@ int OrganizerCopyActions::unclamped_batch_size() const {
 }
 
 void OrganizerCopyActions::show_job_actions(const QString& job_id, int limit) {
+    show_actions(job_id, get_job_actions(page_.database(), job_id, limit));
+}
+
+void OrganizerCopyActions::show_actions(const QString& job_id,
+                                        const std::vector<QVariantMap>& actions) {
     page_.set_current_job_id(job_id);
-    const std::vector<QVariantMap> actions = get_job_actions(page_.database(), job_id, limit);
     page_.configure_view(OrganizerView::Manual);
     page_.fill_rows(actions);
 }
 
 void OrganizerCopyActions::plan_from_manual_corrections() {
     page_.configure_view(OrganizerView::Manual);
-    page_.set_busy(true);
-    const auto not_busy = qScopeGuard([this] { page_.set_busy(false); });
-    page_.process_pending_events();
     const int batch_size = page_.get_analysis_batch_size();
     const QString root = organized_root();
     if (root.isEmpty()) {
@@ -61,7 +73,6 @@ void OrganizerCopyActions::plan_from_manual_corrections() {
     }
     page_.set_status(
         t(QStringLiteral("library_organizer.status.manual_running"), {{"count", batch_size}}));
-    page_.process_pending_events();
     ManualPlanRequest request;
     request.organized_root = root;
     request.max_files = batch_size;
@@ -69,11 +80,18 @@ void OrganizerCopyActions::plan_from_manual_corrections() {
     request.mode = QStringLiteral("COPY");
     request.dry_run = true;
     request.max_scan_rows = std::max(batch_size, 500);
-    const OrganizerPlanResult result = plan_library_organizer_job(page_.database(), request);
-    show_job_actions(result.job_id, batch_size);
-    QVariantMap values = plan_counts(result);
-    values.insert("job_id", result.job_id);
-    page_.set_status(t(QStringLiteral("library_organizer.status.planned"), values));
+    plan_in_background(
+        "plan from manual corrections",
+        [request](DatabaseManager& database) {
+            return plan_library_organizer_job(database, request);
+        },
+        [batch_size](const OrganizerPlanResult&) { return batch_size; },
+        [](const OrganizerPlanResult& result) {
+            QVariantMap values = plan_counts(result);
+            values.insert("job_id", result.job_id);
+            return t(QStringLiteral("library_organizer.status.planned"), values);
+        },
+        QStringLiteral("library_organizer.status.operation_failed"));
 }
 
 void OrganizerCopyActions::plan_approved_review_copies() {
@@ -84,22 +102,18 @@ void OrganizerCopyActions::plan_approved_review_copies() {
         return;
     }
     page_.set_status(t(QStringLiteral("library_organizer.status.approved_review_planning")));
-    page_.set_busy(true);
-    const auto not_busy = qScopeGuard([this] { page_.set_busy(false); });
-    page_.process_pending_events();
-    try {
-        const OrganizerPlanResult result =
-            organizer_engines::create_approved_review_copy_job(page_.database(), root, batch_size);
-        show_job_actions(result.job_id, batch_size);
-        QVariantMap values = plan_counts(result);
-        values.insert("root", result.organized_root);
-        page_.set_status(
-            t(QStringLiteral("library_organizer.status.approved_review_planned"), values));
-    } catch (const std::exception& error) {
-        page_.set_status(
-            t(QStringLiteral("library_organizer.status.approved_review_planning_failed"),
-              {{"message", error_text(error)}}));
-    }
+    plan_in_background(
+        "plan approved review copies",
+        [root, batch_size](DatabaseManager& database) {
+            return organizer_engines::create_approved_review_copy_job(database, root, batch_size);
+        },
+        [batch_size](const OrganizerPlanResult&) { return batch_size; },
+        [](const OrganizerPlanResult& result) {
+            QVariantMap values = plan_counts(result);
+            values.insert("root", result.organized_root);
+            return t(QStringLiteral("library_organizer.status.approved_review_planned"), values);
+        },
+        QStringLiteral("library_organizer.status.approved_review_planning_failed"));
 }
 
 void OrganizerCopyActions::plan_auto_safe_copy() {
@@ -108,8 +122,23 @@ void OrganizerCopyActions::plan_auto_safe_copy() {
         page_.set_status(t(QStringLiteral("library_organizer.status.no_organized_root")));
         return;
     }
-    std::vector<QVariantMap> rows =
-        organizer_engines::load_open_auto_safe_copy_rows(page_.database());
+    page_.set_status(t(QStringLiteral("library_organizer.status.busy")));
+    DatabaseManager& database = page_.database();
+    page_.run_in_background(
+        "load open auto-safe rows",
+        [&database](const std::stop_token&) {
+            return QVariant::fromValue(organizer_engines::load_open_auto_safe_copy_rows(database));
+        },
+        [this, root](const QVariant& loaded) {
+            plan_auto_safe_rows(loaded.value<std::vector<QVariantMap>>(), root);
+        },
+        [this](const QString& text) {
+            page_.set_status(t(QStringLiteral("library_organizer.status.operation_failed"),
+                               {{"message", text}}));
+        });
+}
+
+void OrganizerCopyActions::plan_auto_safe_rows(std::vector<QVariantMap> rows, const QString& root) {
     if (rows.empty()) {
         page_.set_status(t(QStringLiteral("library_organizer.status.no_open_auto_safe_rows")));
         return;
@@ -125,16 +154,44 @@ void OrganizerCopyActions::plan_auto_safe_copy() {
     page_.update_review_details(0);
     page_.set_status(
         t(QStringLiteral("library_organizer.status.auto_safe_planning"), {{"count", count}}));
-    page_.set_busy(true);
-    const auto not_busy = qScopeGuard([this] { page_.set_busy(false); });
-    page_.process_pending_events();
-    const OrganizerPlanResult result = organizer_engines::create_musicbrainz_auto_safe_copy_job(
-        page_.database(), rows, root, count);
-    show_job_actions(result.job_id, std::max(result.planned_count, 100));
-    QVariantMap values = plan_counts(result);
-    values.insert("candidates", count);
-    values.insert("root", result.organized_root);
-    page_.set_status(t(QStringLiteral("library_organizer.status.auto_safe_planned"), values));
+    plan_in_background(
+        "plan auto-safe copies",
+        [rows = std::move(rows), root, count](DatabaseManager& database) {
+            return organizer_engines::create_musicbrainz_auto_safe_copy_job(database, rows, root,
+                                                                            count);
+        },
+        [](const OrganizerPlanResult& result) { return std::max(result.planned_count, 100); },
+        [count](const OrganizerPlanResult& result) {
+            QVariantMap values = plan_counts(result);
+            values.insert("candidates", count);
+            values.insert("root", result.organized_root);
+            return t(QStringLiteral("library_organizer.status.auto_safe_planned"), values);
+        },
+        QStringLiteral("library_organizer.status.operation_failed"));
+}
+
+void OrganizerCopyActions::plan_in_background(
+    const char* context, std::function<OrganizerPlanResult(DatabaseManager&)> planner,
+    std::function<int(const OrganizerPlanResult&)> shown_actions,
+    std::function<QString(const OrganizerPlanResult&)> planned_text, const QString& failed_key) {
+    DatabaseManager& database = page_.database();
+    page_.run_in_background(
+        context,
+        [&database, planner = std::move(planner),
+         shown_actions = std::move(shown_actions)](const std::stop_token&) {
+            PlannedJob planned{planner(database), {}};
+            planned.actions =
+                get_job_actions(database, planned.result.job_id, shown_actions(planned.result));
+            return QVariant::fromValue(planned);
+        },
+        [this, planned_text = std::move(planned_text)](const QVariant& outcome) {
+            const auto planned = outcome.value<PlannedJob>();
+            show_actions(planned.result.job_id, planned.actions);
+            page_.set_status(planned_text(planned.result));
+        },
+        [this, failed_key](const QString& text) {
+            page_.set_status(t(failed_key, {{"message", text}}));
+        });
 }
 
 void OrganizerCopyActions::show_planned_copies() {
@@ -177,12 +234,15 @@ void OrganizerCopyActions::execute_planned_copies() {
     DatabaseManager& database = page_.database();
     page_.run_in_background(
         "execute planned copies",
-        [&database, job_id, after_copy = page_.after_copy_hook()](const std::stop_token&) {
-            return QVariant(execute_planned_copy_actions(database, job_id, after_copy));
+        [&database, job_id, limit, after_copy = page_.after_copy_hook()](const std::stop_token&) {
+            ExecutedJob executed{execute_planned_copy_actions(database, job_id, after_copy), {}};
+            executed.actions = get_job_actions(database, job_id, limit);
+            return QVariant::fromValue(executed);
         },
-        [this, job_id, limit](const QVariant& outcome) {
-            const QVariantMap result = outcome.toMap();
-            show_job_actions(job_id, limit);
+        [this, job_id](const QVariant& outcome) {
+            const auto executed = outcome.value<ExecutedJob>();
+            const QVariantMap& result = executed.result;
+            show_actions(job_id, executed.actions);
             page_.set_status(t(QStringLiteral("library_organizer.status.copy_executed"),
                                {{"copied", count_of(result, "copied_count")},
                                 {"skipped", count_of(result, "skipped_count")},
