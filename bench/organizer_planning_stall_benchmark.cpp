@@ -1,12 +1,15 @@
-// Plans copies from N verified manual corrections (default 3,000) through the Library Organizer
-// page, as the menu entry does, while a 10 ms timer on the window thread notes the longest gap
-// between its ticks. Prints "planning stall: longest N ms over M ticks" and "plan through the
-// page: N actions, T s".
+// Through the Library Organizer page, as its menu entries run them: plans copies from N verified
+// manual corrections (default 3,000), executes them, then moves the verified sources into the
+// archive (its question answered yes), while a 10 ms timer on the window thread notes the longest
+// gap between its ticks. Prints per step "<step> stall: longest N ms over M ticks" and
+// "<step> through the page: N rows, T s"; the first step's lines keep their earlier form
+// ("planning stall: …", "plan through the page: N actions, T s").
 // usage: organizer_planning_stall_benchmark WORK_FOLDER [N]
 #include "app/core/path_text.h"
 #include "app/core/program_paths.h"
 #include "app/database/database_manager.h"
 #include "app/gui/organizer/library_organizer_widget.h"
+#include "app/gui/shell/dialog_provider.h"
 #include "app/shell/language_service.h"
 #include "app/source/scan_ingest_service.h"
 #include "manual_corrections.h"
@@ -17,7 +20,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -32,6 +38,56 @@ void write_sources(const QString& root, int count) {
             std::abort();
         file.write(MIDI_HEADER + QByteArray::number(i));
     }
+}
+
+// Answers every question yes, as a user who starts the archive run does.
+class AnswerYes : public vq::DialogProvider {
+public:
+    void show_warning(QWidget*, const QString&, const QString&) override {}
+    void show_critical(QWidget*, const QString&, const QString&) override {}
+    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return true; }
+    std::optional<QString> get_text(QWidget*, const QString&, const QString&,
+                                    const QString& initial) override {
+        return initial;
+    }
+};
+
+// Runs one menu entry of the page until the page is idle again and prints its longest stall.
+void measure_step(vq::LibraryOrganizerWidget& page, int menu, int entry, const char* stall_name,
+                  const char* run_name, const char* rows_name) {
+    QElapsedTimer since_tick;
+    qint64 longest_gap_ms = 0;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest_gap_ms = std::max(longest_gap_ms, since_tick.elapsed());
+        since_tick.restart();
+        ++ticks;
+    });
+    QElapsedTimer run;
+    run.start();
+    since_tick.start();
+    ticker.start();
+    page.workflow_menu(menu)->actions().at(entry)->trigger();
+    // The archive run asks its question only once its candidates are read: wait for the page to
+    // become busy and idle again, as often as it does.
+    QElapsedTimer settle;
+    settle.start();
+    while (page.is_busy() || settle.elapsed() < 200) {
+        if (page.is_busy())
+            settle.restart();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    const double seconds = static_cast<double>(run.nsecsElapsed()) / 1e9 - 0.2;
+    ticker.stop();
+    longest_gap_ms = std::max(longest_gap_ms, since_tick.elapsed());
+
+    std::printf("status: %s\n", page.status_text().toUtf8().constData());
+    std::printf("%s stall: longest %lld ms over %d ticks\n", stall_name,
+                static_cast<long long>(longest_gap_ms), ticks);
+    std::printf("%s through the page: %d %s, %.3f s\n", run_name, page.row_count(), rows_name,
+                seconds);
 }
 
 } // namespace
@@ -64,31 +120,10 @@ int main(int argc, char** argv) {
     page.show();
     QCoreApplication::processEvents();
 
-    QElapsedTimer since_tick;
-    qint64 longest_gap_ms = 0;
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest_gap_ms = std::max(longest_gap_ms, since_tick.elapsed());
-        since_tick.restart();
-        ++ticks;
-    });
-    QElapsedTimer planning;
-    planning.start();
-    since_tick.start();
-    ticker.start();
-    // The planning entry of the corrected-copies menu, as a click on it runs it.
-    page.workflow_menu(3)->actions().at(0)->trigger();
-    while (page.is_busy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const double seconds = static_cast<double>(planning.nsecsElapsed()) / 1e9;
-    ticker.stop();
-    longest_gap_ms = std::max(longest_gap_ms, since_tick.elapsed());
-
-    std::printf("status: %s\n", page.status_text().toUtf8().constData());
-    std::printf("planning stall: longest %lld ms over %d ticks\n",
-                static_cast<long long>(longest_gap_ms), ticks);
-    std::printf("plan through the page: %d actions, %.3f s\n", page.row_count(), seconds);
+    vq::set_dialog_provider_for_tests(std::make_unique<AnswerYes>());
+    // The entries of the corrected-copies menu and of the execution menu, as clicks run them.
+    measure_step(page, 3, 0, "planning", "plan", "actions");
+    measure_step(page, 4, 5, "copy", "copy", "actions");
+    measure_step(page, 4, 2, "archive", "archive", "rows");
     return 0;
 }
