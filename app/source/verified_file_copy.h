@@ -18,6 +18,9 @@ public:
     // permission bits and times into a new temporary file there, synced to disk. Raises the
     // OSError family (the source missing, the disk full, the folder read-only).
     StagedCopy(const QString& source_path, const QString& final_path);
+    // The same from an open source into the open folder of `final_path` (whose folder part then
+    // only names it in messages), so neither can be swapped by name meanwhile.
+    StagedCopy(int source_fd, const QString& source_path, int folder_fd, const QString& final_path);
     // Removes the temporary file unless it was published.
     ~StagedCopy();
     StagedCopy(const StagedCopy&) = delete;
@@ -34,7 +37,11 @@ public:
     int try_publish_as(const QString& final_path);
 
 private:
+    void stage(int source_fd, int folder_fd, const QString& source_path);
+
     QString final_path_;
+    int folder_fd_ = -1;
+    QString temporary_name_;
     QString temporary_path_;
     qint64 size_ = 0;
     bool published_ = false;
@@ -42,5 +49,7 @@ private:
 
 // Removes the temporary copies in `folder` whose process no longer runs (a killed run).
 void remove_abandoned_staged_copies(const QString& folder);
+// The same in an open folder.
+void remove_abandoned_staged_copies(int folder_fd);
 
 } // namespace vq
