@@ -378,12 +378,12 @@ private:
         // The archive copy's name is on disk for good before the source goes.
         ::fsync(folder.fd());
         const QByteArray copy_name = QFile::encodeName(path_name(*published));
-        if (!source.still_at(source_path)) {
-            // Nothing of the source's own was archived: another file or none has its name now.
+        // A source gone meanwhile leaves its proven copy archived; another file under its name
+        // is none of the source's, so the copy goes again.
+        if (!source.still_at(source_path) && path_entry_exists(source_path)) {
             ::unlinkat(folder.fd(), copy_name.constData(), 0);
-            return source_gone_or_changed(move);
+            return {QStringLiteral("FAILED"), SOURCE_CHANGED, move.wanted};
         }
-        // A source gone meanwhile leaves its proven copy archived.
         if (::unlink(QFile::encodeName(source_path).constData()) != 0 && errno != ENOENT) {
             const QString failure = error_text(os_error(errno, source_path));
             if (::unlinkat(folder.fd(), copy_name.constData(), 0) != 0)
