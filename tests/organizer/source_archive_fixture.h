@@ -34,6 +34,15 @@ protected:
             vq::test::write_file(source() + "/" + name, ("MThd " + name).toUtf8());
         vq::test::copy_into_library(db_, source(), library(), files);
     }
+    // No copies, no archive records and empty folders, for the next case of a table.
+    void start_afresh() {
+        db_.session_scope([](Session& s) {
+            s.run("DELETE FROM library_organizer_source_archive_actions");
+            s.run("DELETE FROM library_organizer_actions");
+        });
+        QDir(archive()).removeRecursively();
+        QDir(source()).removeRecursively();
+    }
     SourceArchiveResult archive_all(const QString& root, int limit = 1000) {
         return archive_verified_source_candidates(db_, root, folders(), limit);
     }

@@ -84,11 +84,7 @@ TEST_F(SourceArchiveSettleTest, ArchivingNeedsNoProc) {
     enum class Case { SameFileSystem, AcrossFileSystems, SettleKilledMove };
     for (const Case one : {Case::SameFileSystem, Case::AcrossFileSystems, Case::SettleKilledMove}) {
         SCOPED_TRACE(int(one));
-        db_.session_scope([](Session& s) {
-            s.run("DELETE FROM library_organizer_source_archive_actions");
-            s.run("DELETE FROM library_organizer_actions");
-        });
-        QDir(archive()).removeRecursively();
+        start_afresh();
         QDir().mkpath(archive());
         copied({{"Pop/song.mid", "Band", "Song"}});
         const bool mounted = one == Case::AcrossFileSystems &&
@@ -129,12 +125,7 @@ TEST_F(SourceArchiveSettleTest, SettlingKeepsTheOnlyProvenBytes) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.left);
-        db_.session_scope([](Session& s) {
-            s.run("DELETE FROM library_organizer_source_archive_actions");
-            s.run("DELETE FROM library_organizer_actions");
-        });
-        QDir(archive()).removeRecursively();
-        QDir(source()).removeRecursively();
+        start_afresh();
         QFile::remove(outside);
         copied({{"Pop/song.mid", "Band", "Song"}});
         const QString in_source = source() + "/Pop/song.mid";
@@ -173,11 +164,7 @@ TEST_F(SourceArchiveSettleTest, SettlingFindsTheCopyWhateverTheArchiveFolderText
     QDir::setCurrent(env_.work());
     for (const QString& typed : {env_.work() + "//archive", "./" + relative_archive}) {
         SCOPED_TRACE(typed.toStdString());
-        db_.session_scope([](Session& s) {
-            s.run("DELETE FROM library_organizer_source_archive_actions");
-            s.run("DELETE FROM library_organizer_actions");
-        });
-        QDir(archive()).removeRecursively();
+        start_afresh();
         copied({{"Pop/song.mid", "Band", "Song"}});
         ASSERT_EQ(archive_all(typed).archived_count, 1);
         forget_outcomes(db_);

@@ -269,11 +269,7 @@ TEST_F(SourceArchiveTest, NextRunSettlesAMoveThatAKillLeftUnrecorded) {
     enum class Left { Moved, CopiedBesideSource, NotMoved };
     for (const Left left : {Left::Moved, Left::CopiedBesideSource, Left::NotMoved}) {
         SCOPED_TRACE(int(left));
-        db_.session_scope([](Session& s) {
-            s.run("DELETE FROM library_organizer_source_archive_actions");
-            s.run("DELETE FROM library_organizer_actions");
-        });
-        QDir(archive()).removeRecursively();
+        start_afresh();
         copied({{"Pop/song.mid", "Band", "Song"}});
         const QString in_source = source() + "/Pop/song.mid";
         const QString in_archive = archive() + "/Pop/song.mid";
