@@ -5,6 +5,7 @@
 #include "app/core/file_io.h"
 #include "app/core/file_publish.h"
 #include "app/core/path_text.h"
+#include "app/core/regular_file_entry.h"
 #include "app/core/run_owner.h"
 #include "app/core/text_rules.h"
 #include "app/core/time_text.h"
@@ -145,50 +146,9 @@ bool entry_exists(const ContainedFolder& folder, const QString& name) {
                      AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// A regular file opened for reading without following a link in its own place: the descriptor,
-// or -1 with errno set (ELOOP for a link, ENOENT also for anything but a regular file).
-int open_regular(int folder, const QString& name, struct stat& info) {
-    const int fd = ::openat(folder, QFile::encodeName(name).constData(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        return fd;
-    ::close(fd);
-    errno = ENOENT;
-    return -1;
-}
-
-class OpenFile {
-public:
-    OpenFile(int folder, const QString& name)
-        : fd_(open_regular(folder, name, info_)), error_(fd_ < 0 ? errno : 0) {}
-    ~OpenFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int fd() const { return fd_; }
-    // 0 once open, else the errno value.
-    int error() const { return error_; }
-    // The file still has its name: the entry there is no other file or link now.
-    bool still_at(const QString& path) const {
-        struct stat now;
-        return ::fstatat(AT_FDCWD, QFile::encodeName(path).constData(), &now,
-                         AT_SYMLINK_NOFOLLOW) == 0 &&
-               now.st_dev == info_.st_dev && now.st_ino == info_.st_ino;
-    }
-
-private:
-    struct stat info_ {};
-    int fd_;
-    int error_;
-};
-
 // The regular file at the name, links not followed, holds the bytes of `digest`.
 bool holds_digest(int folder, const QString& name, const QString& path, const QString& digest) {
-    const OpenFile file(folder, name);
+    const RegularFileEntry file(folder, name);
     return file.fd() >= 0 && HashService::hash_open_file(file.fd(), path) == digest;
 }
 
@@ -289,7 +249,7 @@ private:
         try {
             // The bytes hashed are those of the file that moves: it is read through the
             // descriptor, and its name is checked to still be this file right before it goes.
-            const OpenFile source(AT_FDCWD, candidate.source_path);
+            const RegularFileEntry source(AT_FDCWD, candidate.source_path);
             if (source.error() == ELOOP)
                 return {QStringLiteral("FAILED"), SOURCE_IS_LINK, move.wanted};
             if (source.error() == ENOENT)
@@ -349,7 +309,8 @@ private:
     // Within one file system a rename; across file systems a proven copy first, then the
     // source goes. A source that cannot be removed takes its copy back out of the archive: it
     // was not archived.
-    ArchiveRecord moved(PlannedMove& move, const ContainedFolder& folder, const OpenFile& source) {
+    ArchiveRecord moved(PlannedMove& move, const ContainedFolder& folder,
+                        const RegularFileEntry& source) {
         const QString& source_path = move.candidate->source_path;
         bool changed = false;
         int error = 0;
@@ -436,7 +397,7 @@ ArchiveRecord settled_move(const QString& source_path, const ContainedFolder& ro
     const QString name = path_name(*relative);
     const bool copy_in_archive =
         !folder.error() && holds_digest(folder.fd(), name, archive_path, source_hash);
-    const OpenFile source(AT_FDCWD, source_path);
+    const RegularFileEntry source(AT_FDCWD, source_path);
     const bool source_in_place =
         source.fd() >= 0 && HashService::hash_open_file(source.fd(), source_path) == source_hash;
     if (copy_in_archive && !source_in_place)
