@@ -1,14 +1,11 @@
-#include "app/organizer/archive_files.h"
 #include "app/source/hash_service.h"
 #include "organizer/source_archive_fixture.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
-#include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 
 using namespace vq;
 using namespace vq::test;
@@ -221,29 +218,4 @@ TEST_F(SourceArchiveSettleTest, IntentsOfALiveRunAreLeftToIt) {
     EXPECT_EQ(after.archived_count, 1);
     EXPECT_EQ(files_below(archive()), QStringList{"Pop/song.mid"});
     EXPECT_FALSE(QFile::exists(in_source));
-}
-
-// The archive folder itself swapped for a link to an outside folder while a deletion runs:
-// nothing outside goes.
-TEST_F(SourceArchiveSettleTest, DeletionNeverFollowsTheArchiveFolderSwappedForALink) {
-    const int count = 2000;
-    const QString outside = env_.work() + "/outside";
-    QStringList requested;
-    for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("f%1.mid").arg(i, 4, 10, QChar(u'0'));
-        vq::test::write_file(archive() + "/" + name, "inside");
-        vq::test::write_file(outside + "/" + name, "outside");
-        requested << archive() + "/" + name;
-    }
-    const QString swap = env_.work() + "/swap";
-    ASSERT_TRUE(QFile::link(outside, swap));
-    int swaps = 0;
-    {
-        const NameSwapper swapper(archive(), swap);
-        delete_selected_midi_archive_files(db_, archive(), requested, folders());
-        swaps = swapper.swaps();
-    }
-    EXPECT_GT(swaps, 0);
-    EXPECT_EQ(count - files_in(outside), 0)
-        << "outside files removed in " << count << " tries, " << swaps << " swaps";
 }

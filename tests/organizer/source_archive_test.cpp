@@ -176,34 +176,48 @@ TEST_F(SourceArchiveTest, ListingAndDeletionStayInsideTheArchive) {
     EXPECT_TRUE(list_midi_archive_files("", folders()).empty());
 }
 
-// A folder of the archive swapped for a link to an outside folder while a deletion runs: every
-// request (2,000 tries) either deletes inside the archive or is refused; nothing outside goes.
+// A folder of the archive, or the archive folder itself, swapped for a link to an outside folder
+// while a deletion runs: every request (2,000 tries) either deletes inside the archive or is
+// refused; nothing outside goes.
 TEST_F(SourceArchiveTest, DeletionNeverFollowsAFolderSwappedForALink) {
     const int count = 2000;
     const QString outside = env_.work() + "/outside";
-    QStringList requested;
-    for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("f%1.mid").arg(i, 4, 10, QChar(u'0'));
-        vq::test::write_file(archive() + "/sub/" + name, "inside");
-        vq::test::write_file(outside + "/" + name, "outside");
-        requested << archive() + "/sub/" + name;
+    struct Swap {
+        QString folder;
+        QString link;
+    };
+    for (const Swap& swap :
+         {Swap{archive() + "/sub", archive() + "/swap"}, Swap{archive(), env_.work() + "/swap"}}) {
+        SCOPED_TRACE(swap.folder.toStdString());
+        QDir(archive()).removeRecursively();
+        QDir(outside).removeRecursively();
+        db_.session_scope(
+            [](Session& s) { s.run("DELETE FROM library_organizer_archive_file_delete_actions"); });
+        QStringList requested;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("f%1.mid").arg(i, 4, 10, QChar(u'0'));
+            vq::test::write_file(swap.folder + "/" + name, "inside");
+            vq::test::write_file(outside + "/" + name, "outside");
+            requested << swap.folder + "/" + name;
+        }
+        ASSERT_TRUE(QFile::link(outside, swap.link));
+        ArchiveDeleteResult result;
+        int swaps = 0;
+        {
+            const NameSwapper swapper(swap.folder, swap.link);
+            result = delete_selected_midi_archive_files(db_, archive(), requested, folders());
+            swaps = swapper.swaps();
+        }
+        EXPECT_GT(swaps, 0);
+        ASSERT_TRUE(QFileInfo(swap.link).isSymLink());
+        EXPECT_EQ(count - files_in(outside), 0)
+            << "outside files removed in " << count << " tries, " << swaps << " swaps";
+        EXPECT_EQ(result.deleted_count, count - files_in(swap.folder));
+        EXPECT_EQ(scalar_int(db_, "SELECT count(*) FROM "
+                                  "library_organizer_archive_file_delete_actions WHERE status = "
+                                  "'DELETED'"),
+                  result.deleted_count);
     }
-    ASSERT_TRUE(QFile::link(outside, archive() + "/swap"));
-    ArchiveDeleteResult result;
-    int swaps = 0;
-    {
-        const NameSwapper swapper(archive() + "/sub", archive() + "/swap");
-        result = delete_selected_midi_archive_files(db_, archive(), requested, folders());
-        swaps = swapper.swaps();
-    }
-    EXPECT_GT(swaps, 0);
-    ASSERT_TRUE(QFileInfo(archive() + "/swap").isSymLink());
-    EXPECT_EQ(count - files_in(outside), 0)
-        << "outside files removed in " << count << " tries, " << swaps << " swaps";
-    EXPECT_EQ(result.deleted_count, count - files_in(archive() + "/sub"));
-    EXPECT_EQ(scalar_int(db_, "SELECT count(*) FROM library_organizer_archive_file_delete_actions "
-                              "WHERE status = 'DELETED'"),
-              result.deleted_count);
 }
 
 // A folder of the archive that is a link elsewhere is never a way out of it: the source stays
