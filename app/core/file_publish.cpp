@@ -10,19 +10,29 @@
 
 namespace vq {
 
-int try_rename_no_replace(const QString& from, const QString& to) {
+int try_rename_no_replace_at(int from_folder, const QString& from, int to_folder,
+                             const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
+    if (::renameat2(from_folder, source.constData(), to_folder, target.constData(),
+                    RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return errno;
     // A link is never made over an existing name either.
-    if (::link(source.constData(), target.constData()) != 0)
+    if (::linkat(from_folder, source.constData(), to_folder, target.constData(), 0) != 0)
         return errno;
-    ::unlink(source.constData());
+    if (::unlinkat(from_folder, source.constData(), 0) != 0) {
+        // Both names are the same file: taking the new one back leaves everything as it was.
+        const int error = errno;
+        ::unlinkat(to_folder, target.constData(), 0);
+        return error;
+    }
     return 0;
+}
+
+int try_rename_no_replace(const QString& from, const QString& to) {
+    return try_rename_no_replace_at(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 void rename_no_replace(const QString& from, const QString& to) {

@@ -48,7 +48,8 @@ bool strictly_inside(const QString& path, const QString& folder) {
 
 // The tests in order; the first that hits decides. Links are judged by where they lead, and
 // only a regular file (never a link) is deleted.
-DeleteOutcome delete_one(const QString& path, const QString& resolved_root) {
+DeleteOutcome delete_one(const QString& path, const QString& resolved_root,
+                         const ContainedFolder& root) {
     const QString resolved = resolve_non_strict(path);
     if (!strictly_inside(resolved, resolved_root))
         return {QStringLiteral("REJECTED_OUTSIDE_ARCHIVE"), OUTSIDE, QString(), {}};
@@ -59,7 +60,7 @@ DeleteOutcome delete_one(const QString& path, const QString& resolved_root) {
     const QString folder = resolve_non_strict(path_parent(path));
     if (folder != resolved_root && !strictly_inside(folder, resolved_root))
         return {QStringLiteral("REJECTED_OUTSIDE_ARCHIVE"), OUTSIDE, relative, {}};
-    const ContainedFolder contained(resolved_root, relative_to(folder, resolved_root), false);
+    const ContainedFolder contained(root, relative_to(folder, resolved_root), false);
     if (contained.left_root())
         return {QStringLiteral("REJECTED_OUTSIDE_ARCHIVE"), OUTSIDE, relative, {}};
     if (contained.error() == ENOENT)
@@ -154,11 +155,14 @@ ArchiveDeleteResult delete_selected_midi_archive_files(DatabaseManager& database
     ensure_runtime_table(database, QStringLiteral("library_organizer_archive_file_delete_actions"));
     ArchiveDeleteResult result{int(full_paths.size()), 0, 0, 0, 0, root};
     const QString resolved_root = resolve_non_strict(root);
+    // Opened once for the whole batch and never through a link, so swapping the archive folder
+    // itself meanwhile cannot send the remaining deletions elsewhere.
+    const ContainedFolder opened_root(resolved_root, false);
     for (const QString& given : full_paths) {
         const QString path = expand_user(given);
         DeleteOutcome outcome;
         try {
-            outcome = delete_one(path, resolved_root);
+            outcome = delete_one(path, resolved_root, opened_root);
         } catch (const std::exception& e) {
             outcome = {QStringLiteral("SKIPPED_PATH_ERROR"), error_text(e), QString(), {}};
         }

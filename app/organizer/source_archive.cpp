@@ -5,6 +5,8 @@
 #include "app/core/file_io.h"
 #include "app/core/file_publish.h"
 #include "app/core/path_text.h"
+#include "app/core/regular_file_entry.h"
+#include "app/core/run_owner.h"
 #include "app/core/text_rules.h"
 #include "app/core/time_text.h"
 #include "app/core/uuid_text.h"
@@ -16,9 +18,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,11 +44,19 @@ const QString LEAVES_ARCHIVE = QStringLiteral(
 const QString SOURCE_NOT_REMOVED = QStringLiteral(
     "The source file could not be removed after its archive copy was made, so the copy was "
     "removed again and the source was left in place: %1");
+const QString IN_BOTH_PLACES = QStringLiteral(
+    "Source file copied to MIDI Archive after verified organized copy, but neither the source "
+    "file nor its archive copy could be removed, so the file is in both places: %1");
+const QString SOURCE_IS_LINK = QStringLiteral(
+    "The source file is a symbolic link, which is not archived. It was left in place.");
+const QString OUTSIDE_ROOT = QStringLiteral(
+    "The recorded archive path does not lie in the archive folder %1. Nothing was touched.");
 const QString INTERRUPTED = QStringLiteral(
     "An earlier archive run was interrupted before this source was archived. It was left in "
     "place.");
-// The intended archive path, recorded before the source moves.
-const QString MOVING = QStringLiteral("Moving the source file to the MIDI Archive.");
+// The intended archive path, recorded before the source moves, with the run that moves it.
+const QString MOVING = QStringLiteral("Moving the source file to the MIDI Archive (run %1).");
+const QRegularExpression MOVING_OWNER(QStringLiteral("\\(run ([^ )]+)\\)\\.$"));
 const int CANDIDATE_PAGE = 500;
 const QString SOURCE_ARCHIVE_TABLE = QStringLiteral("library_organizer_source_archive_actions");
 
@@ -133,6 +146,21 @@ bool entry_exists(const ContainedFolder& folder, const QString& name) {
                      AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// The regular file at the name, links not followed, holds the bytes of `digest`.
+bool holds_digest(int folder, const QString& name, const QString& path, const QString& digest) {
+    const RegularFileEntry file(folder, name);
+    return file.fd() >= 0 && HashService::hash_open_file(file.fd(), path) == digest;
+}
+
+// The archive folder, opened once for a whole run so that swapping it for a link meanwhile
+// cannot send the remaining sources elsewhere.
+std::unique_ptr<ContainedFolder> opened_root(const QString& root) {
+    auto folder = std::make_unique<ContainedFolder>(root, true);
+    if (folder->error())
+        throw os_error(folder->error(), root);
+    return folder;
+}
+
 // One candidate on its way: where it is meant to go and, once known, how it ended.
 struct PlannedMove {
     const SourceArchiveCandidate* candidate = nullptr;
@@ -144,21 +172,23 @@ struct PlannedMove {
 
 // The run in three steps: every candidate's archive path chosen and recorded as intended in one
 // unit of work, the files moved, and every outcome recorded in one unit of work. A run killed
-// in between leaves intents that the next run settles from the disk.
+// in between leaves intents that the next run settles from the disk; the intents name the run,
+// so a run still at work in another process is left alone.
 class Archiver {
 public:
-    Archiver(DatabaseManager& database, QString archive_root, std::optional<QString> source_root)
+    Archiver(DatabaseManager& database, QString archive_root, std::optional<QString> source_root,
+             QSet<QString> taken)
         : database_(database), archive_root_(std::move(archive_root)),
-          source_root_(std::move(source_root)) {}
+          source_root_(std::move(source_root)), root_(opened_root(archive_root_)),
+          chosen_(std::move(taken)) {}
 
     std::vector<PlannedMove> run(const std::vector<SourceArchiveCandidate>& candidates) {
         std::vector<PlannedMove> moves;
         for (const SourceArchiveCandidate& candidate : candidates)
             if (!candidate.organizer_action_id.isEmpty() && !candidate.source_path.isEmpty())
                 moves.push_back(planned(candidate));
-        record_all(moves, [](const PlannedMove& move) {
-            return move.intended ? std::optional<ArchiveRecord>(ArchiveRecord{
-                                       QStringLiteral("MOVING"), MOVING, *move.intended})
+        record_all(moves, [this](const PlannedMove& move) {
+            return move.intended ? std::optional<ArchiveRecord>(intent(*move.intended))
                                  : std::nullopt;
         });
         for (PlannedMove& move : moves)
@@ -169,6 +199,10 @@ public:
     }
 
 private:
+    ArchiveRecord intent(const QString& path) const {
+        return {QStringLiteral("MOVING"), MOVING.arg(run_.owner()), path};
+    }
+
     template <class RecordOf>
     void record_all(const std::vector<PlannedMove>& moves, RecordOf record_of) {
         database_.session_scope([&](Session& session) {
@@ -184,7 +218,7 @@ private:
     }
 
     // The archive path chosen for the candidate: the first free name, also among the names this
-    // run has chosen already; or the outcome when there is none to choose.
+    // run (or a live one) has chosen already; or the outcome when there is none to choose.
     PlannedMove planned(const SourceArchiveCandidate& candidate) {
         PlannedMove move{&candidate, {}, {}, {}, {}};
         if (!regular_file_size(candidate.source_path)) {
@@ -194,7 +228,7 @@ private:
         const QString relative = relative_archive_path(candidate.source_path, source_root_);
         move.relative_folder = relative.contains(u'/') ? path_parent(relative) : QString();
         move.wanted = path_join(archive_root_, relative);
-        const ContainedFolder folder(archive_root_, move.relative_folder, false);
+        const ContainedFolder folder(*root_, move.relative_folder, false);
         if (folder.left_root()) {
             move.outcome = {QStringLiteral("FAILED"), LEAVES_ARCHIVE.arg(folder.failed_path()),
                             move.wanted};
@@ -212,29 +246,46 @@ private:
 
     ArchiveRecord outcome_of(PlannedMove& move) {
         const SourceArchiveCandidate& candidate = *move.candidate;
-        if (!regular_file_size(candidate.source_path))
-            return {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}};
         try {
-            if (HashService::hash_file(candidate.source_path) != candidate.source_hash)
+            // The bytes hashed are those of the file that moves: it is read through the
+            // descriptor, and its name is checked to still be this file right before it goes.
+            const RegularFileEntry source(AT_FDCWD, candidate.source_path);
+            if (source.error() == ELOOP)
+                return {QStringLiteral("FAILED"), SOURCE_IS_LINK, move.wanted};
+            if (source.error() == ENOENT)
+                return {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}};
+            if (source.error())
+                throw os_error(source.error(), candidate.source_path);
+            if (HashService::hash_open_file(source.fd(), candidate.source_path) !=
+                candidate.source_hash)
                 return {QStringLiteral("FAILED"), SOURCE_CHANGED, move.wanted};
             // Opened by descriptor below the archive folder, so a link inside the archive can
             // never take the source elsewhere.
-            const ContainedFolder folder(archive_root_, move.relative_folder, true);
+            const ContainedFolder folder(*root_, move.relative_folder, true);
             if (folder.left_root())
                 return {QStringLiteral("FAILED"), LEAVES_ARCHIVE.arg(folder.failed_path()),
                         move.wanted};
             if (folder.error())
                 throw os_error(folder.error(), folder.failed_path());
-            return moved(move, folder);
+            return moved(move, folder, source);
         } catch (const std::exception& e) {
             return {QStringLiteral("FAILED"), error_text(e), move.wanted};
         }
     }
 
+    // The outcome for a source whose name no longer leads to the file that was hashed.
+    static ArchiveRecord source_gone_or_changed(const PlannedMove& move) {
+        struct stat info;
+        if (::lstat(QFile::encodeName(move.candidate->source_path).constData(), &info) != 0 &&
+            errno == ENOENT)
+            return {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}};
+        return {QStringLiteral("FAILED"), SOURCE_CHANGED, move.wanted};
+    }
+
     // Puts the file under the intended name with `publish` (0 or an errno value, given the
-    // name's path through `folder`); when that name was taken meanwhile, under the next free
-    // one, recorded as intended first. None, with the errno value in `error`, when publishing
-    // fails otherwise than by EEXIST.
+    // name in `folder`); when that name was taken meanwhile, under the next free one, recorded
+    // as intended first. None, with the errno value in `error`, when publishing fails otherwise
+    // than by EEXIST.
     template <class Publish>
     std::optional<QString> publish_under_free_name(PlannedMove& move, const ContainedFolder& folder,
                                                    Publish publish, int& error) {
@@ -243,11 +294,11 @@ private:
             if (n > 0) {
                 if (chosen_.contains(path) || entry_exists(folder, path_name(path)))
                     continue;
-                record(*move.candidate, {QStringLiteral("MOVING"), MOVING, path});
+                record(*move.candidate, intent(path));
                 chosen_.insert(path);
                 move.intended = path;
             }
-            error = publish(folder.entry_path(path_name(path)));
+            error = publish(path_name(path));
             if (error == 0)
                 return path;
             if (error != EEXIST)
@@ -258,30 +309,46 @@ private:
     // Within one file system a rename; across file systems a proven copy first, then the
     // source goes. A source that cannot be removed takes its copy back out of the archive: it
     // was not archived.
-    ArchiveRecord moved(PlannedMove& move, const ContainedFolder& folder) {
-        const SourceArchiveCandidate& candidate = *move.candidate;
+    ArchiveRecord moved(PlannedMove& move, const ContainedFolder& folder,
+                        const RegularFileEntry& source) {
+        const QString& source_path = move.candidate->source_path;
+        bool changed = false;
         int error = 0;
         const std::optional<QString> renamed = publish_under_free_name(
             move, folder,
-            [&](const QString& path) { return try_rename_no_replace(candidate.source_path, path); },
+            [&](const QString& name) {
+                changed = !source.still_at(source_path);
+                return changed ? ESTALE
+                               : try_rename_no_replace_at(AT_FDCWD, source_path, folder.fd(), name);
+            },
             error);
         if (renamed)
             return {QStringLiteral("ARCHIVED"), MOVED, *renamed};
+        if (changed)
+            return source_gone_or_changed(move);
         if (error != EXDEV)
             throw os_error(error, *move.intended);
-        remove_abandoned_staged_copies(folder.entry_path(QString()));
-        StagedCopy copy(candidate.source_path, folder.entry_path(path_name(*move.intended)));
-        if (copy.read_back_digest() != candidate.source_hash)
+        remove_abandoned_staged_copies(folder.fd());
+        StagedCopy copy(source.fd(), source_path, folder.fd(), *move.intended);
+        if (copy.read_back_digest() != move.candidate->source_hash)
             raise_error("ValueError", ARCHIVE_COPY_MISMATCH);
         const std::optional<QString> published = publish_under_free_name(
-            move, folder, [&](const QString& path) { return copy.try_publish_as(path); }, error);
+            move, folder, [&](const QString& name) { return copy.try_publish_as(name); }, error);
         if (!published)
             throw os_error(error, *move.intended);
         // The archive copy's name is on disk for good before the source goes.
         ::fsync(folder.fd());
-        if (::unlink(QFile::encodeName(candidate.source_path).constData()) != 0) {
-            const QString failure = error_text(os_error(errno, candidate.source_path));
-            ::unlinkat(folder.fd(), QFile::encodeName(path_name(*published)).constData(), 0);
+        const QByteArray copy_name = QFile::encodeName(path_name(*published));
+        // A source gone meanwhile leaves its proven copy archived; another file under its name
+        // is none of the source's, so the copy goes again.
+        if (!source.still_at(source_path) && path_entry_exists(source_path)) {
+            ::unlinkat(folder.fd(), copy_name.constData(), 0);
+            return {QStringLiteral("FAILED"), SOURCE_CHANGED, move.wanted};
+        }
+        if (::unlink(QFile::encodeName(source_path).constData()) != 0 && errno != ENOENT) {
+            const QString failure = error_text(os_error(errno, source_path));
+            if (::unlinkat(folder.fd(), copy_name.constData(), 0) != 0)
+                return {QStringLiteral("ARCHIVED"), IN_BOTH_PLACES.arg(failure), *published};
             return {QStringLiteral("FAILED"), SOURCE_NOT_REMOVED.arg(failure), move.wanted};
         }
         return {QStringLiteral("ARCHIVED"), MOVED, *published};
@@ -290,49 +357,75 @@ private:
     DatabaseManager& database_;
     QString archive_root_;
     std::optional<QString> source_root_;
+    std::unique_ptr<ContainedFolder> root_;
+    const LiveRun run_;
     QSet<QString> chosen_;
 };
 
-// The intended moves of a run killed before it recorded their outcome: the latest record of
-// their action is still the intent.
+// The intended moves whose outcome is not recorded: the latest record of their action is still
+// the intent, from a run still at work or from one that was killed.
 const QString INTERRUPTED_MOVES = QStringLiteral(
     "SELECT r.organizer_action_id, r.file_id, r.source_path, r.archive_root, r.archive_path, "
-    "a.source_hash FROM library_organizer_source_archive_actions r JOIN "
+    "a.source_hash, r.message FROM library_organizer_source_archive_actions r JOIN "
     "library_organizer_actions a ON a.id = r.organizer_action_id WHERE r.status = 'MOVING' AND "
     "NOT EXISTS (SELECT 1 FROM library_organizer_source_archive_actions later WHERE "
     "later.organizer_action_id = r.organizer_action_id AND later.rowid > r.rowid)");
 
-// What a killed run left, recorded as it is on disk: a source found only in the archive is
-// archived there; an archive copy beside its source still in place is removed again, so the
-// source stays a candidate without a second copy being made. The archive copy is reached by
-// descriptor below the archive folder, as when it was made.
-ArchiveRecord settled_move(const QString& source_path, const QString& archive_root,
+// The archive path below the archive folder, both in their written form; none when it does not
+// lie below it.
+std::optional<QString> path_below(const QString& path, const QString& root) {
+    const QString written_path = path_text_form(path);
+    const QString written_root = path_text_form(root);
+    if (written_path == written_root || !is_path_inside(written_path, written_root))
+        return std::nullopt;
+    const QString prefix = written_root.endsWith(u'/') ? written_root : written_root + u'/';
+    return written_path.mid(prefix.size());
+}
+
+// What a killed run left, recorded as it is on disk: an archive copy holding the source's bytes
+// is archived unless the source still holds them too, in which case the copy is removed again,
+// so the source stays a candidate without a second copy being made. Both are read without
+// following a link in their place; the archive copy is reached by descriptor below the archive
+// folder, as when it was made.
+ArchiveRecord settled_move(const QString& source_path, const ContainedFolder& root,
                            const QString& archive_path, const QString& source_hash) {
-    const QString prefix = archive_root.endsWith(u'/') ? archive_root : archive_root + u'/';
-    const QString relative =
-        archive_path.startsWith(prefix) ? archive_path.mid(prefix.size()) : path_name(archive_path);
+    const std::optional<QString> relative = path_below(archive_path, root.path());
+    if (!relative)
+        return {QStringLiteral("FAILED"), OUTSIDE_ROOT.arg(root.path()), archive_path};
     const ContainedFolder folder(
-        archive_root, relative.contains(u'/') ? path_parent(relative) : QString(), false);
-    const QString copy = folder.entry_path(path_name(relative));
+        root, relative->contains(u'/') ? path_parent(*relative) : QString(), false);
+    const QString name = path_name(*relative);
     const bool copy_in_archive =
-        !folder.error() && regular_file_size(copy) && HashService::hash_file(copy) == source_hash;
-    const bool source_in_place = regular_file_size(source_path).has_value();
+        !folder.error() && holds_digest(folder.fd(), name, archive_path, source_hash);
+    const RegularFileEntry source(AT_FDCWD, source_path);
+    const bool source_in_place =
+        source.fd() >= 0 && HashService::hash_open_file(source.fd(), source_path) == source_hash;
     if (copy_in_archive && !source_in_place)
         return {QStringLiteral("ARCHIVED"), MOVED, archive_path};
-    if (!source_in_place)
+    if (!copy_in_archive && source.error() == ENOENT)
         return {QStringLiteral("SKIPPED_SOURCE_MISSING"), SOURCE_GONE, {}};
-    if (copy_in_archive)
-        ::unlinkat(folder.fd(), QFile::encodeName(path_name(relative)).constData(), 0);
+    if (copy_in_archive && ::unlinkat(folder.fd(), QFile::encodeName(name).constData(), 0) != 0)
+        return {QStringLiteral("ARCHIVED"),
+                IN_BOTH_PLACES.arg(error_text(os_error(errno, archive_path))), archive_path};
     return {QStringLiteral("FAILED"), INTERRUPTED, archive_path};
 }
 
-void settle_interrupted_moves(DatabaseManager& database) {
+// What the runs still at work in other processes hold: their sources and archive paths.
+struct HeldByLiveRuns {
+    QSet<QString> action_ids;
+    QSet<QString> source_paths;
+    QSet<QString> archive_paths;
+};
+
+HeldByLiveRuns settle_interrupted_moves(DatabaseManager& database) {
     struct Settled {
         SourceArchiveCandidate move;
         QString archive_root;
         ArchiveRecord record;
     };
     std::vector<Settled> settled;
+    HeldByLiveRuns held;
+    std::map<QString, std::unique_ptr<ContainedFolder>> roots;
     for (const SqlRow& row : database.session_scope(
              [](Session& session) { return session.execute(INTERRUPTED_MOVES); })) {
         Settled one;
@@ -341,9 +434,18 @@ void settle_interrupted_moves(DatabaseManager& database) {
         one.move.source_path = row.at(2).toString();
         one.archive_root = row.at(3).toString();
         const QString archive_path = row.at(4).toString();
+        if (run_owner_alive(MOVING_OWNER.match(row.at(6).toString()).captured(1))) {
+            held.action_ids.insert(one.move.organizer_action_id);
+            held.source_paths.insert(one.move.source_path);
+            held.archive_paths.insert(archive_path);
+            continue;
+        }
         try {
-            one.record = settled_move(one.move.source_path, one.archive_root, archive_path,
-                                      row.at(5).toString());
+            auto& root = roots[one.archive_root];
+            if (!root)
+                root = std::make_unique<ContainedFolder>(one.archive_root, true);
+            one.record =
+                settled_move(one.move.source_path, *root, archive_path, row.at(5).toString());
         } catch (const std::exception& e) {
             one.record = {QStringLiteral("FAILED"), error_text(e), archive_path};
         }
@@ -353,6 +455,7 @@ void settle_interrupted_moves(DatabaseManager& database) {
         for (const Settled& one : settled)
             insert_record(session, one.move, one.archive_root, one.record);
     });
+    return held;
 }
 
 std::optional<QString> given_folder(const std::optional<QString>& text) {
@@ -415,11 +518,16 @@ SourceArchiveResult archive_verified_source_candidates(DatabaseManager& database
     const QString root = checked_archive_root(archive_root, protected_folders);
     create_folders(root);
     ensure_runtime_table(database, SOURCE_ARCHIVE_TABLE);
-    settle_interrupted_moves(database);
-    const std::vector<SourceArchiveCandidate> candidates =
+    const HeldByLiveRuns held = settle_interrupted_moves(database);
+    std::vector<SourceArchiveCandidate> candidates =
         get_verified_source_archive_candidates(database, limit);
+    std::erase_if(candidates, [&](const SourceArchiveCandidate& candidate) {
+        return held.action_ids.contains(candidate.organizer_action_id) ||
+               held.source_paths.contains(candidate.source_path);
+    });
     SourceArchiveResult result{int(candidates.size()), 0, 0, 0, root};
-    Archiver archiver(database, root, given_folder(protected_folders.source_root));
+    Archiver archiver(database, root, given_folder(protected_folders.source_root),
+                      held.archive_paths);
     const std::vector<PlannedMove> moves = archiver.run(candidates);
     for (const PlannedMove& move : moves) {
         if (move.outcome->status == u"ARCHIVED")

@@ -7,8 +7,8 @@
 #include <vector>
 
 // Moving sources whose copy is verified out of the source folder into the MIDI Archive. Every
-// attempt is recorded: first the intended archive path (status MOVING), then the outcome. A run
-// killed in between is settled by the next one from what lies on disk.
+// attempt is recorded: first the intended archive path (status MOVING, naming the run), then the
+// outcome. A run killed in between is settled by the next one from what lies on disk.
 namespace vq {
 
 class DatabaseManager;
@@ -56,7 +56,8 @@ get_verified_source_archive_candidates(DatabaseManager& database,
 
 // The candidates' sources moved below `archive_root`, each keeping its place below the source
 // folder (`protected_folders.source_root`) when it lies inside it; an archive folder that a link
-// leads elsewhere is refused. Moves left unsettled by a killed run are settled first.
+// leads elsewhere is refused. Moves left unsettled by a killed run are settled first; those of a
+// run still at work in another process are left to it, and their sources are not moved.
 SourceArchiveResult archive_verified_source_candidates(DatabaseManager& database,
                                                        const QString& archive_root,
                                                        const ProtectedFolders& protected_folders,

@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <blake3.h>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vq {
 
@@ -24,6 +26,36 @@ bool same_version(const struct stat& a, const struct stat& b) {
            same_time(a.st_mtim, b.st_mtim) && same_time(a.st_ctim, b.st_ctim);
 }
 
+QString digest_text(blake3_hasher& hasher) {
+    unsigned char digest[BLAKE3_OUT_LEN];
+    blake3_hasher_finalize(&hasher, digest, BLAKE3_OUT_LEN);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(digest), BLAKE3_OUT_LEN).toHex());
+}
+
+// The hasher fed with one read of the whole open file from its start, or false when it changed
+// during the read.
+bool hash_one_version(int fd, const struct stat& at_start, const QString& path,
+                      blake3_hasher& hasher) {
+    blake3_hasher_init(&hasher);
+    thread_local std::unique_ptr<char[]> buffer(new char[HashService::CHUNK_SIZE]);
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(fd, buffer.get(), size_t(HashService::CHUNK_SIZE), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw os_error(errno, path);
+        if (got == 0)
+            break;
+        blake3_hasher_update(&hasher, buffer.get(), static_cast<size_t>(got));
+        offset += got;
+    }
+    if (after_read_hook)
+        after_read_hook(path);
+    struct stat after {};
+    return ::fstat(fd, &after) == 0 && same_version(at_start, after);
+}
+
 // The digest of one read of the file, or nothing when the file changed during the read or the
 // path names another file by its end.
 std::optional<QString> digest_of_one_version(const QString& path) {
@@ -36,23 +68,19 @@ std::optional<QString> digest_of_one_version(const QString& path) {
         throw;
     }
     blake3_hasher hasher;
-    blake3_hasher_init(&hasher);
-    thread_local std::unique_ptr<char[]> buffer(new char[HashService::CHUNK_SIZE]);
-    while (const qint64 got = file->read(buffer.get(), HashService::CHUNK_SIZE))
-        blake3_hasher_update(&hasher, buffer.get(), static_cast<size_t>(got));
-    if (after_read_hook)
-        after_read_hook(path);
-
-    struct stat after {};
     struct stat now_named {};
-    if (::fstat(file->fd(), &after) != 0 ||
+    if (!hash_one_version(file->fd(), file->status_at_open(), path, hasher) ||
         ::stat(QFile::encodeName(path).constData(), &now_named) != 0 ||
-        !same_version(file->status_at_open(), after) || !same_version(after, now_named))
+        !same_version(file->status_at_open(), now_named))
         return std::nullopt;
-    unsigned char digest[BLAKE3_OUT_LEN];
-    blake3_hasher_finalize(&hasher, digest, BLAKE3_OUT_LEN);
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest), BLAKE3_OUT_LEN).toHex());
+    return digest_text(hasher);
+}
+
+[[noreturn]] void raise_changing(const QString& path) {
+    raise_error(HashService::CHANGING_FILE_ERROR,
+                QStringLiteral("%1 changed each time it was read (%2 reads)")
+                    .arg(path)
+                    .arg(HashService::READ_ATTEMPTS));
 }
 
 } // namespace
@@ -62,9 +90,23 @@ QString HashService::hash_file(const QString& path) {
         if (std::optional<QString> digest = digest_of_one_version(path))
             return *std::move(digest);
     }
-    raise_error(
-        CHANGING_FILE_ERROR,
-        QStringLiteral("%1 changed each time it was read (%2 reads)").arg(path).arg(READ_ATTEMPTS));
+    raise_changing(path);
+}
+
+QString HashService::hash_open_file(int fd, const QString& path) {
+    struct stat at_start {};
+    if (::fstat(fd, &at_start) != 0)
+        throw os_error(errno, path);
+    if (!S_ISREG(at_start.st_mode))
+        raise_error("OSError", QStringLiteral("Not a regular file: '%1'").arg(path));
+    blake3_hasher hasher;
+    for (int attempt = 0; attempt < READ_ATTEMPTS; ++attempt) {
+        if (hash_one_version(fd, at_start, path, hasher))
+            return digest_text(hasher);
+        if (::fstat(fd, &at_start) != 0)
+            throw os_error(errno, path);
+    }
+    raise_changing(path);
 }
 
 void HashService::set_after_read_hook_for_tests(std::function<void(const QString&)> hook) {

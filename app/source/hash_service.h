@@ -20,6 +20,9 @@ public:
     // FileNotFoundError whose message is the path; anything but a regular file, and read errors,
     // raise the OSError family (PermissionError when the file may not be read).
     static QString hash_file(const QString& path);
+    // The same for a file already open for reading, read from its start whatever its offset;
+    // `path` names it in messages.
+    static QString hash_open_file(int fd, const QString& path);
 
     // Called with the path after each read of a file, before the file is checked for changes.
     static void set_after_read_hook_for_tests(std::function<void(const QString&)> hook);

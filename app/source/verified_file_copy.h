@@ -23,6 +23,9 @@ public:
     // Later. Raises the OSError family (the source missing, the disk full, the folder read-only).
     StagedCopy(const QString& source_path, const QString& final_path,
                StagedSync when = StagedSync::Now);
+    // The same from an open source into the open folder of `final_path` (whose folder part then
+    // only names it in messages), so neither can be swapped by name meanwhile.
+    StagedCopy(int source_fd, const QString& source_path, int folder_fd, const QString& final_path);
     // Removes the temporary file unless it was published.
     ~StagedCopy();
     StagedCopy(const StagedCopy&) = delete;
@@ -42,7 +45,11 @@ public:
     int try_publish_as(const QString& final_path);
 
 private:
+    void stage(int source_fd, int folder_fd, const QString& source_path, StagedSync when);
+
     QString final_path_;
+    int folder_fd_ = -1;
+    QString temporary_name_;
     QString temporary_path_;
     qint64 size_ = 0;
     bool synced_ = false;
@@ -51,5 +58,7 @@ private:
 
 // Removes the temporary copies in `folder` whose process no longer runs (a killed run).
 void remove_abandoned_staged_copies(const QString& folder);
+// The same in an open folder.
+void remove_abandoned_staged_copies(int folder_fd);
 
 } // namespace vq

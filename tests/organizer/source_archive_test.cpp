@@ -3,77 +3,17 @@
 #include "app/organizer/archive_files.h"
 #include "app/organizer/source_archive.h"
 #include "app/source/hash_service.h"
-#include "support/core/organizer_fixture.h"
-#include "support/core/test_environment.h"
+#include "organizer/source_archive_fixture.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <atomic>
+#include <QFileInfo>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <thread>
 
 using namespace vq;
-
-namespace {
-
-class SourceArchiveTest : public ::testing::Test {
-protected:
-    void SetUp() override { db_.initialize_database(); }
-
-    QString source() const { return env_.work() + "/source"; }
-    QString library() const { return env_.work() + "/library"; }
-    QString archive() const { return env_.work() + "/archive"; }
-    ProtectedFolders folders() const { return {source(), library()}; }
-
-    // Writes the files below the source folder and copies them into the library.
-    void copied(const std::vector<std::tuple<QString, QString, QString>>& files) {
-        for (const auto& [name, artist, title] : files)
-            vq::test::write_file(source() + "/" + name, ("MThd " + name).toUtf8());
-        vq::test::copy_into_library(db_, source(), library(), files);
-    }
-    SourceArchiveResult archive_all(const QString& root, int limit = 1000) {
-        return archive_verified_source_candidates(db_, root, folders(), limit);
-    }
-    QStringList records() {
-        QStringList out;
-        for (const SqlRow& row : db_.session_scope([](Session& s) {
-                 return s.execute(
-                     "SELECT status, message FROM "
-                     "library_organizer_source_archive_actions WHERE status <> 'MOVING' "
-                     "ORDER BY rowid");
-             }))
-            out << row.at(0).toString() + ": " + row.at(1).toString();
-        return out;
-    }
-    static QStringList files_below(const QString& folder) {
-        QStringList files;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next().mid(folder.size() + 1);
-        files.sort();
-        return files;
-    }
-
-    vq::test::TestEnvironment env_{true};
-    DatabaseManager& db_ = database_manager();
-};
-
-const QString MOVED =
-    QStringLiteral("ARCHIVED: Source file moved to MIDI Archive after verified organized copy.");
-
-QString error_of(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        return error_text(e);
-    }
-    return {};
-}
-
-} // namespace
+using namespace vq::test;
 
 TEST_F(SourceArchiveTest, VerifiedSourcesMoveKeepingTheirPlaceAndNumberedNames) {
     copied({{"Pop/A/song.mid", "Band", "Song"}, {"Pop/A/tune.mid", "Band", "Tune"}});
@@ -236,88 +176,71 @@ TEST_F(SourceArchiveTest, ListingAndDeletionStayInsideTheArchive) {
     EXPECT_TRUE(list_midi_archive_files("", folders()).empty());
 }
 
-namespace {
-
-int files_in(const QString& folder) {
-    return int(QDir(folder).entryList(QDir::Files).size());
-}
-
-int scalar_int(DatabaseManager& db, const QString& sql) {
-    return db.session_scope([&](Session& s) { return s.scalar(sql).toInt(); });
-}
-
-// Swaps two names back and forth until stopped, as another program might while a run works.
-class NameSwapper {
-public:
-    NameSwapper(const QString& a, const QString& b)
-        : a_(QFile::encodeName(a)), b_(QFile::encodeName(b)), thread_([this] {
-              while (!stop_)
-                  if (::renameat2(AT_FDCWD, a_.constData(), AT_FDCWD, b_.constData(),
-                                  RENAME_EXCHANGE) == 0)
-                      swaps_ = swaps_ + 1;
-          }) {}
-    // Stops with both names as they were.
-    ~NameSwapper() {
-        stop_ = true;
-        thread_.join();
-        if (swaps_ % 2)
-            ::renameat2(AT_FDCWD, a_.constData(), AT_FDCWD, b_.constData(), RENAME_EXCHANGE);
-    }
-    int swaps() const { return swaps_; }
-
-private:
-    QByteArray a_, b_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> swaps_{0};
-    std::thread thread_;
-};
-
-} // namespace
-
-// A folder of the archive swapped for a link to an outside folder while a deletion runs: every
-// request (2,000 tries) either deletes inside the archive or is refused; nothing outside goes.
+// A folder of the archive, or the archive folder itself, swapped for a link to an outside folder
+// while a deletion runs: every request (2,000 tries) either deletes inside the archive or is
+// refused; nothing outside goes.
 TEST_F(SourceArchiveTest, DeletionNeverFollowsAFolderSwappedForALink) {
     const int count = 2000;
     const QString outside = env_.work() + "/outside";
-    QStringList requested;
-    for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("f%1.mid").arg(i, 4, 10, QChar(u'0'));
-        vq::test::write_file(archive() + "/sub/" + name, "inside");
-        vq::test::write_file(outside + "/" + name, "outside");
-        requested << archive() + "/sub/" + name;
+    struct Swap {
+        QString folder;
+        QString link;
+    };
+    for (const Swap& swap :
+         {Swap{archive() + "/sub", archive() + "/swap"}, Swap{archive(), env_.work() + "/swap"}}) {
+        SCOPED_TRACE(swap.folder.toStdString());
+        QDir(archive()).removeRecursively();
+        QDir(outside).removeRecursively();
+        db_.session_scope(
+            [](Session& s) { s.run("DELETE FROM library_organizer_archive_file_delete_actions"); });
+        QStringList requested;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("f%1.mid").arg(i, 4, 10, QChar(u'0'));
+            vq::test::write_file(swap.folder + "/" + name, "inside");
+            vq::test::write_file(outside + "/" + name, "outside");
+            requested << swap.folder + "/" + name;
+        }
+        ASSERT_TRUE(QFile::link(outside, swap.link));
+        ArchiveDeleteResult result;
+        int swaps = 0;
+        {
+            const NameSwapper swapper(swap.folder, swap.link);
+            result = delete_selected_midi_archive_files(db_, archive(), requested, folders());
+            swaps = swapper.swaps();
+        }
+        EXPECT_GT(swaps, 0);
+        ASSERT_TRUE(QFileInfo(swap.link).isSymLink());
+        EXPECT_EQ(count - files_in(outside), 0)
+            << "outside files removed in " << count << " tries, " << swaps << " swaps";
+        EXPECT_EQ(result.deleted_count, count - files_in(swap.folder));
+        EXPECT_EQ(scalar_int(db_, "SELECT count(*) FROM "
+                                  "library_organizer_archive_file_delete_actions WHERE status = "
+                                  "'DELETED'"),
+                  result.deleted_count);
     }
-    ASSERT_TRUE(QFile::link(outside, archive() + "/swap"));
-    ArchiveDeleteResult result;
-    int swaps = 0;
-    {
-        const NameSwapper swapper(archive() + "/sub", archive() + "/swap");
-        result = delete_selected_midi_archive_files(db_, archive(), requested, folders());
-        swaps = swapper.swaps();
-    }
-    EXPECT_GT(swaps, 0);
-    ASSERT_TRUE(QFileInfo(archive() + "/swap").isSymLink());
-    EXPECT_EQ(count - files_in(outside), 0)
-        << "outside files removed in " << count << " tries, " << swaps << " swaps";
-    EXPECT_EQ(result.deleted_count, count - files_in(archive() + "/sub"));
-    EXPECT_EQ(scalar_int(db_, "SELECT count(*) FROM library_organizer_archive_file_delete_actions "
-                              "WHERE status = 'DELETED'"),
-              result.deleted_count);
 }
 
 // A folder of the archive that is a link elsewhere is never a way out of it: the source stays
 // and the record says why; the other sources move as usual.
 TEST_F(SourceArchiveTest, ArchiveFolderThatLinksOutsideIsRefused) {
-    copied({{"Band 00/a.mid", "Band", "Alpha"}, {"Band 01/b.mid", "Band", "Beta"}});
+    copied({{"Band 00/a.mid", "Band", "Alpha"},
+            {"Band 01/b.mid", "Band", "Beta"},
+            {"Band 02/c.mid", "Band", "Gamma"}});
     const QString outside = env_.work() + "/outside";
     QDir().mkpath(outside);
     QDir().mkpath(archive());
     ASSERT_TRUE(QFile::link(outside, archive() + "/Band 00"));
+    // A plain file where a folder belongs leads nowhere: refused, and said so.
+    vq::test::write_file(archive() + "/Band 02", "a file");
 
     const SourceArchiveResult result = archive_all(archive());
     EXPECT_EQ(result.archived_count, 1);
-    EXPECT_EQ(result.failed_count, 1);
+    EXPECT_EQ(result.failed_count, 2);
     EXPECT_EQ(files_in(outside), 0);
-    EXPECT_EQ(files_below(source()), QStringList{"Band 00/a.mid"});
+    EXPECT_EQ(files_below(source()), (QStringList{"Band 00/a.mid", "Band 02/c.mid"}));
+    EXPECT_TRUE(records().contains("FAILED: NotADirectoryError: [Errno 20] Not a directory: '" +
+                                   archive() + "/Band 02'"))
+        << records().join("\n").toStdString();
     EXPECT_TRUE(QFile::exists(archive() + "/Band 01/b.mid"));
     EXPECT_TRUE(records().contains("FAILED: The archive folder " + archive() +
                                    "/Band 00 leads outside the MIDI Archive through a link. The "
@@ -360,11 +283,7 @@ TEST_F(SourceArchiveTest, NextRunSettlesAMoveThatAKillLeftUnrecorded) {
     enum class Left { Moved, CopiedBesideSource, NotMoved };
     for (const Left left : {Left::Moved, Left::CopiedBesideSource, Left::NotMoved}) {
         SCOPED_TRACE(int(left));
-        db_.session_scope([](Session& s) {
-            s.run("DELETE FROM library_organizer_source_archive_actions");
-            s.run("DELETE FROM library_organizer_actions");
-        });
-        QDir(archive()).removeRecursively();
+        start_afresh();
         copied({{"Pop/song.mid", "Band", "Song"}});
         const QString in_source = source() + "/Pop/song.mid";
         const QString in_archive = archive() + "/Pop/song.mid";
@@ -420,4 +339,63 @@ TEST_F(SourceArchiveTest, ArchivingNeverFollowsAFolderSwappedForALink) {
     EXPECT_EQ(result.archived_count, files_in(archive() + "/Band"));
     EXPECT_EQ(result.archived_count + files_in(source() + "/Band"), 200);
     EXPECT_EQ(result.archived_count + result.failed_count, 200);
+}
+
+// The file that moves is the file whose bytes were proven: a source swapped for another file
+// after it was hashed, or a link in the source's place, is left where it is.
+TEST_F(SourceArchiveTest, OnlyTheHashedRegularSourceMoves) {
+    copied({{"swapped.mid", "Band", "Swapped"}, {"linked.mid", "Band", "Linked"}});
+    const QString swapped = source() + "/swapped.mid";
+    const QString linked = source() + "/linked.mid";
+    const QString elsewhere = env_.work() + "/elsewhere.mid";
+    ASSERT_TRUE(QFile::rename(linked, elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, linked));
+    bool replaced = false;
+    HashService::set_after_read_hook_for_tests([&](const QString& path) {
+        if (path == swapped && !replaced) {
+            replaced = true;
+            vq::test::write_file(swapped + ".new", "other bytes");
+            ::rename(QFile::encodeName(swapped + ".new").constData(),
+                     QFile::encodeName(swapped).constData());
+        }
+    });
+    const SourceArchiveResult result = archive_all(archive());
+    HashService::set_after_read_hook_for_tests({});
+    EXPECT_EQ(result.failed_count, 2);
+    EXPECT_TRUE(files_below(archive()).isEmpty())
+        << files_below(archive()).join(", ").toStdString();
+    EXPECT_EQ(vq::test::read_file(swapped), "other bytes");
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_TRUE(QFile::exists(elsewhere));
+    QStringList expected{"FAILED: Source file changed after its verified copy was made. Nothing "
+                         "was moved.",
+                         "FAILED: The source file is a symbolic link, which is not archived. It "
+                         "was left in place."};
+    QStringList got = records();
+    got.sort();
+    EXPECT_EQ(got, expected);
+}
+
+// A source removed by someone else while its copy crosses file systems: the proven copy stays
+// archived instead of going with it.
+TEST_F(SourceArchiveTest, SourceVanishingAcrossFileSystemsKeepsItsProvenCopy) {
+    copied({{"Rock/gone.mid", "Band", "Gone"}});
+    const QString in_source = source() + "/Rock/gone.mid";
+    const QByteArray bytes = vq::test::read_file(in_source);
+    QDir().mkpath(archive());
+    if (::mount("tmpfs", QFile::encodeName(archive()).constData(), "tmpfs", 0, "size=128k") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    HashService::set_after_read_hook_for_tests([&](const QString& path) {
+        if (path.contains(".vq-copy-"))
+            QFile::remove(in_source);
+    });
+    const SourceArchiveResult result = archive_all(archive());
+    HashService::set_after_read_hook_for_tests({});
+    const QStringList archived = files_below(archive());
+    const QByteArray copy = vq::test::read_file(archive() + "/Rock/gone.mid");
+    ::umount2(QFile::encodeName(archive()).constData(), MNT_DETACH);
+    EXPECT_EQ(result.archived_count, 1);
+    EXPECT_EQ(archived, QStringList{"Rock/gone.mid"});
+    EXPECT_EQ(copy, bytes);
+    EXPECT_EQ(records(), QStringList{MOVED});
 }

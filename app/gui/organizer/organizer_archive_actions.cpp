@@ -1,5 +1,6 @@
 #include "app/gui/organizer/organizer_archive_actions.h"
 
+#include "app/core/errors.h"
 #include "app/core/number_text.h"
 #include "app/core/text_rules.h"
 #include "app/gui/organizer/library_organizer_widget.h"
@@ -26,6 +27,16 @@ organizer_engines::ArchiveProtectedFolders protected_folders(const Json& setting
 // Rows read on the worker, carried to the GUI thread inside its result.
 QVariantList as_list(const std::vector<QVariantMap>& rows) {
     return QVariantList(rows.cbegin(), rows.cend());
+}
+
+// The rows read again after a run, or the reason they could not be: a failed reading says
+// nothing about the run itself, whose outcome is reported either way.
+template <class Read> void add_rows_read_again(QVariantMap& outcome, Read read) {
+    try {
+        outcome.insert("rows", as_list(read()));
+    } catch (const std::exception& e) {
+        outcome.insert("reread_error", error_text(e));
+    }
 }
 
 std::vector<QVariantMap> as_rows(const QVariant& list) {
@@ -148,21 +159,35 @@ void OrganizerArchiveActions::confirm_and_archive(const QString& root, int total
         [&database, root, folders](const std::stop_token&) {
             const auto result =
                 organizer_engines::archive_verified_source_candidates(database, root, folders);
-            return QVariant(QVariantMap{
-                {"archived", format_count(result.archived_count)},
-                {"skipped", format_count(result.skipped_count)},
-                {"failed", format_count(result.failed_count)},
-                {"archive_root", result.archive_root},
-                {"rows",
-                 as_list(organizer_engines::get_verified_source_archive_candidates(database))}});
+            QVariantMap outcome{{"archived", format_count(result.archived_count)},
+                                {"skipped", format_count(result.skipped_count)},
+                                {"failed", format_count(result.failed_count)},
+                                {"archive_root", result.archive_root}};
+            add_rows_read_again(outcome, [&] {
+                return organizer_engines::get_verified_source_archive_candidates(database);
+            });
+            return QVariant(outcome);
         },
         [this](const QVariant& outcome) {
             QVariantMap result = outcome.toMap();
-            populate_archive_candidates(as_rows(result.take("rows")));
-            page_.set_status(
-                t(QStringLiteral("library_organizer.status.source_archive_complete"), result));
+            if (result.contains("rows"))
+                populate_archive_candidates(as_rows(result.take("rows")));
+            show_run_outcome(
+                t(QStringLiteral("library_organizer.status.source_archive_complete"), result),
+                result);
         },
         [this](const QString& text) { show_source_archive_failure(text); });
+}
+
+void OrganizerArchiveActions::show_run_outcome(const QString& outcome_text,
+                                               const QVariantMap& result) {
+    if (!result.contains("reread_error")) {
+        page_.set_status(outcome_text);
+        return;
+    }
+    page_.set_status(outcome_text + u' ' +
+                     t(QStringLiteral("library_organizer.status.archive_list_reread_failed"),
+                       {{"message", result.value("reread_error")}}));
 }
 
 void OrganizerArchiveActions::show_source_archive_failure(const QString& text) {
@@ -240,19 +265,22 @@ void OrganizerArchiveActions::delete_selected_midi_archive_files() {
         [&database, root, paths, folders](const std::stop_token&) {
             const auto result = organizer_engines::delete_selected_midi_archive_files(
                 database, root, paths, folders);
-            return QVariant(QVariantMap{
-                {"deleted", result.deleted_count},
-                {"skipped", result.skipped_count},
-                {"failed", result.failed_count},
-                {"total_size", result.total_size_bytes},
-                {"archive_root", result.archive_root},
-                {"rows", as_list(organizer_engines::list_midi_archive_files(root, folders))}});
+            QVariantMap outcome{{"deleted", result.deleted_count},
+                                {"skipped", result.skipped_count},
+                                {"failed", result.failed_count},
+                                {"total_size", result.total_size_bytes},
+                                {"archive_root", result.archive_root}};
+            add_rows_read_again(
+                outcome, [&] { return organizer_engines::list_midi_archive_files(root, folders); });
+            return QVariant(outcome);
         },
         [this](const QVariant& outcome) {
             QVariantMap result = outcome.toMap();
-            populate_archive_files(as_rows(result.take("rows")));
-            page_.set_status(
-                t(QStringLiteral("library_organizer.status.archive_delete_complete"), result));
+            if (result.contains("rows"))
+                populate_archive_files(as_rows(result.take("rows")));
+            show_run_outcome(
+                t(QStringLiteral("library_organizer.status.archive_delete_complete"), result),
+                result);
         },
         [this](const QString& text) {
             page_.set_status(t(QStringLiteral("library_organizer.status.archive_delete_failed"),

@@ -40,6 +40,8 @@ private:
     // Asks whether to move the run's share of the `total` candidates, then moves them.
     void confirm_and_archive(const QString& root, int total);
     void show_source_archive_failure(const QString& text);
+    // A finished run's outcome, followed by why its list could not be read again, if so.
+    void show_run_outcome(const QString& outcome_text, const QVariantMap& result);
 
     LibraryOrganizerWidget& page_;
 };
