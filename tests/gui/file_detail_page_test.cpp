@@ -25,8 +25,9 @@ class FileDetailPageTest : public test::SourcePageTest {
 protected:
     FileDetailPageTest() {
         index_files({u"Artist - Song.mid"_s, u"other.kar"_s});
-        run_sql(u"UPDATE files SET track_names = '[\"Piano\", \"B\u00e4ss\"]', xg_detected = 1, "
-                u"tempo_bpm = 120.5 WHERE filename = 'Artist - Song.mid'"_s);
+        run_sql(
+            u"UPDATE files SET track_names = '[\"Piano\", \"B\u00e4ss\"]', xg_detected = 1, "
+            u"tempo_bpm = 120.5, quality_score = 0.1 + 0.2 WHERE filename = 'Artist - Song.mid'"_s);
     }
     QString song() const { return source_path(u"Artist - Song.mid"_s); }
 
@@ -41,6 +42,8 @@ TEST_F(FileDetailPageTest, ShowsTheIndexedRecordInGroupsAndPutsItOnTheReviewQueu
     EXPECT_EQ(page_.shown_value(DetailGroup::Summary, "exists"), u"Yes"_s);
     EXPECT_EQ(page_.shown_value(DetailGroup::Summary, "deep_status"), u"PENDING"_s);
     EXPECT_EQ(page_.shown_value(DetailGroup::Midi, "tempo"), u"120.5"_s);
+    // A computed 0.3 is stored as 0.30000000000000004; it shows as the number it stands for.
+    EXPECT_EQ(page_.shown_value(DetailGroup::Deep, "quality_score"), u"0.3"_s);
     EXPECT_EQ(page_.shown_value(DetailGroup::Midi, "track_names"), u"[\"Piano\", \"B\u00e4ss\"]"_s);
     EXPECT_EQ(page_.shown_value(DetailGroup::Devices, "xg"), u"1"_s);
     const QString raw = page_.raw_box()->toPlainText();

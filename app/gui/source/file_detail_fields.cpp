@@ -1,5 +1,7 @@
 #include "app/gui/source/file_detail_fields.h"
 
+#include "app/core/number_text.h"
+
 #include <QMetaType>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +50,9 @@ QString format_value(const Json& value) {
         return value.get<bool>() ? u"Yes"_s : u"No"_s;
     if (value.is_array() || value.is_object())
         return qs(json_raw(value));
+    // Computed scores carry binary noise in their last digits (0.30000000000000004).
+    if (value.is_number_float())
+        return format_float_for_display(value.get<double>());
     return json_value_text(value);
 }
 
