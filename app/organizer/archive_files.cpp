@@ -154,9 +154,10 @@ ArchiveDeleteResult delete_selected_midi_archive_files(DatabaseManager& database
     const QString root = checked_archive_root(archive_root, protected_folders);
     ensure_runtime_table(database, QStringLiteral("library_organizer_archive_file_delete_actions"));
     ArchiveDeleteResult result{int(full_paths.size()), 0, 0, 0, 0, root};
-    const QString resolved_root = resolve_non_strict(root);
-    // Opened once for the whole batch and never through a link, so swapping the archive folder
-    // itself meanwhile cannot send the remaining deletions elsewhere.
+    // Links above the archive folder are the user's layout; the archive folder itself is never
+    // followed: a link swapped in for it, before the batch or during it, would lead every
+    // deletion elsewhere. Opened once for the whole batch.
+    const QString resolved_root = path_join(resolve_non_strict(path_parent(root)), path_name(root));
     const ContainedFolder opened_root(resolved_root, false);
     for (const QString& given : full_paths) {
         const QString path = expand_user(given);

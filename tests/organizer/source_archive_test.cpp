@@ -220,6 +220,19 @@ TEST_F(SourceArchiveTest, DeletionNeverFollowsAFolderSwappedForALink) {
     }
 }
 
+// An archive folder that is itself a link when a deletion starts is not followed: nothing is
+// deleted, there or anywhere.
+TEST_F(SourceArchiveTest, DeletionNeverFollowsAnArchiveFolderThatIsALink) {
+    const QString elsewhere = env_.work() + "/elsewhere";
+    vq::test::write_file(elsewhere + "/song.mid", "elsewhere");
+    QDir(archive()).removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere, archive()));
+    const ArchiveDeleteResult result =
+        delete_selected_midi_archive_files(db_, archive(), {archive() + "/song.mid"}, folders());
+    EXPECT_EQ(result.deleted_count, 0);
+    EXPECT_TRUE(QFile::exists(elsewhere + "/song.mid"));
+}
+
 // A folder of the archive that is a link elsewhere is never a way out of it: the source stays
 // and the record says why; the other sources move as usual.
 TEST_F(SourceArchiveTest, ArchiveFolderThatLinksOutsideIsRefused) {
