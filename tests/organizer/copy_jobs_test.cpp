@@ -87,13 +87,13 @@ TEST_F(CopyJobsTest, PlansExecutesAndProvesCopies) {
     EXPECT_EQ(actions[1].value("detection_source"), "manual_user_verified");
 
     QStringList hooked;
-    const QVariantMap run =
+    const CopyExecutionOutcome run =
         execute_planned_copy_actions(db_, planned.job_id, [&](const QString& id) {
             hooked << id;
             throw std::runtime_error("x");
         });
-    EXPECT_EQ(run.value("copied_count"), 2);
-    EXPECT_EQ(run.value("status"), "EXECUTED");
+    EXPECT_EQ(run.copied_count, 2);
+    EXPECT_EQ(run.status, "EXECUTED");
     EXPECT_EQ(hooked.size(), 2);
     EXPECT_EQ(library_files(), (QStringList{"The Artist/The Artist - First.kar",
                                             "The Artist/The Artist - First.mid"}));
@@ -106,8 +106,8 @@ TEST_F(CopyJobsTest, PlansExecutesAndProvesCopies) {
     EXPECT_EQ(statuses(planned.job_id), (QStringList{"COPIED", "COPIED"}));
 
     // Again: nothing left to do; a new plan finds the verified copies.
-    const QVariantMap again = execute_planned_copy_actions(db_, planned.job_id);
-    EXPECT_EQ(again.value("status"), "NO_ACTIONS_EXECUTED");
+    const CopyExecutionOutcome again = execute_planned_copy_actions(db_, planned.job_id);
+    EXPECT_EQ(again.status, "NO_ACTIONS_EXECUTED");
     const QVariantMap after = job(planned.job_id);
     EXPECT_EQ(after.value("executed_count"), 0);
     EXPECT_EQ(after.value("skipped_count"), 0);
@@ -131,9 +131,9 @@ TEST_F(CopyJobsTest, ExecutionSkipsWhatChangedSincePlanning) {
     QFile::remove(source("gone.mid"));
     vq::test::write_file(library() + "/Band/Band - Occupied.mid", "the user's own");
 
-    const QVariantMap run = execute_planned_copy_actions(db_, planned.job_id);
-    EXPECT_EQ(run.value("skipped_count"), 3);
-    EXPECT_EQ(run.value("status"), "NO_ACTIONS_EXECUTED");
+    const CopyExecutionOutcome run = execute_planned_copy_actions(db_, planned.job_id);
+    EXPECT_EQ(run.skipped_count, 3);
+    EXPECT_EQ(run.status, "NO_ACTIONS_EXECUTED");
     EXPECT_EQ(library_files(), QStringList{"Band/Band - Occupied.mid"});
     EXPECT_EQ(vq::test::read_file(library() + "/Band/Band - Occupied.mid"), "the user's own");
     const SqlRows rows = db_.session_scope([&](Session& s) {
@@ -205,8 +205,8 @@ TEST_F(CopyJobsTest, TwoJobsWithOneTargetCopyOnce) {
     const OrganizerPlanResult b = plan(1);
     ASSERT_EQ(get_job_actions(db_, a.job_id)[0].value("target_path"),
               get_job_actions(db_, b.job_id)[0].value("target_path"));
-    EXPECT_EQ(execute_planned_copy_actions(db_, a.job_id).value("copied_count"), 1);
-    EXPECT_EQ(execute_planned_copy_actions(db_, b.job_id).value("skipped_count"), 1);
+    EXPECT_EQ(execute_planned_copy_actions(db_, a.job_id).copied_count, 1);
+    EXPECT_EQ(execute_planned_copy_actions(db_, b.job_id).skipped_count, 1);
     EXPECT_EQ(library_files(), QStringList{"Same/Same - Name.mid"});
 }
 
@@ -266,10 +266,10 @@ TEST_F(CopyJobsTest, ACopyPublishedButNotRecordedIsRecordedByTheNextRun) {
               0);
 
     QStringList hooked;
-    const QVariantMap run =
+    const CopyExecutionOutcome run =
         execute_planned_copy_actions(db_, planned.job_id, [&](const QString& id) { hooked << id; });
-    EXPECT_EQ(run.value("copied_count"), 2);
-    EXPECT_EQ(run.value("skipped_count"), 1);
+    EXPECT_EQ(run.copied_count, 2);
+    EXPECT_EQ(run.skipped_count, 1);
     EXPECT_EQ(hooked.size(), 2);
     EXPECT_EQ(library_files(), (QStringList{"Band/Band - Fresh.mid", "Band/Band - Kept.mid",
                                             "Band/Band - Linked.mid"}));

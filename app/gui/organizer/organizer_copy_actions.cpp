@@ -35,7 +35,7 @@ struct PlannedJob {
 };
 
 struct ExecutedJob {
-    QVariantMap result;
+    CopyExecutionOutcome result;
     std::vector<QVariantMap> actions;
 };
 
@@ -241,13 +241,13 @@ void OrganizerCopyActions::execute_planned_copies() {
         },
         [this, job_id](const QVariant& outcome) {
             const auto executed = outcome.value<ExecutedJob>();
-            const QVariantMap& result = executed.result;
+            const CopyExecutionOutcome& result = executed.result;
             show_actions(job_id, executed.actions);
             page_.set_status(t(QStringLiteral("library_organizer.status.copy_executed"),
-                               {{"copied", count_of(result, "copied_count")},
-                                {"skipped", count_of(result, "skipped_count")},
-                                {"failed", count_of(result, "failed_count")},
-                                {"status", result.value("status").toString()}}));
+                               {{"copied", result.copied_count},
+                                {"skipped", result.skipped_count},
+                                {"failed", result.failed_count},
+                                {"status", result.status}}));
         },
         [this](const QString& text) {
             page_.set_status(
