@@ -53,8 +53,8 @@ protected:
     }
     QStringList statuses(const QString& job_id) {
         QStringList out;
-        for (const QVariantMap& action : get_job_actions(db_, job_id))
-            out << action.value("status").toString();
+        for (const OrganizerJobAction& action : get_job_actions(db_, job_id))
+            out << action.status;
         return out;
     }
     QStringList library_files() {
@@ -81,10 +81,10 @@ TEST_F(CopyJobsTest, PlansExecutesAndProvesCopies) {
     const OrganizerPlanResult planned = plan();
     EXPECT_EQ(planned.planned_count, 2);
     EXPECT_EQ(job(planned.job_id).value("status"), "PLANNED");
-    const std::vector<QVariantMap> actions = get_job_actions(db_, planned.job_id);
+    const std::vector<OrganizerJobAction> actions = get_job_actions(db_, planned.job_id);
     ASSERT_EQ(actions.size(), 2u);
-    EXPECT_EQ(actions[0].value("target_path"), library() + "/The Artist/The Artist - First.kar");
-    EXPECT_EQ(actions[1].value("detection_source"), "manual_user_verified");
+    EXPECT_EQ(actions[0].target_path, library() + "/The Artist/The Artist - First.kar");
+    EXPECT_EQ(actions[1].detection_source, "manual_user_verified");
 
     QStringList hooked;
     const CopyExecutionOutcome run =
@@ -161,9 +161,8 @@ TEST_F(CopyJobsTest, PlanningSkipsRulesLimitsAndExpandsHome) {
     const OrganizerPlanResult limited = plan_library_organizer_job(db_, request);
     EXPECT_EQ(limited.planned_count, 2);
     EXPECT_EQ(limited.organized_root, env_.home() + "/Music");
-    for (const QVariantMap& action : get_job_actions(db_, limited.job_id))
-        EXPECT_TRUE(
-            action.value("target_path").toString().startsWith(env_.home() + "/Music/Band/"));
+    for (const OrganizerJobAction& action : get_job_actions(db_, limited.job_id))
+        EXPECT_TRUE(action.target_path.startsWith(env_.home() + "/Music/Band/"));
     EXPECT_EQ(clear_planned_organizer_records(db_, limited.job_id), 2);
 
     const OrganizerPlanResult all = plan();
@@ -203,8 +202,8 @@ TEST_F(CopyJobsTest, TwoJobsWithOneTargetCopyOnce) {
     ManualCorrectionsService(db_).save_manual_correction_for_path(source("y.mid"), "Same", "Name");
     const OrganizerPlanResult a = plan(1);
     const OrganizerPlanResult b = plan(1);
-    ASSERT_EQ(get_job_actions(db_, a.job_id)[0].value("target_path"),
-              get_job_actions(db_, b.job_id)[0].value("target_path"));
+    ASSERT_EQ(get_job_actions(db_, a.job_id)[0].target_path,
+              get_job_actions(db_, b.job_id)[0].target_path);
     EXPECT_EQ(execute_planned_copy_actions(db_, a.job_id).copied_count, 1);
     EXPECT_EQ(execute_planned_copy_actions(db_, b.job_id).skipped_count, 1);
     EXPECT_EQ(library_files(), QStringList{"Same/Same - Name.mid"});
@@ -238,9 +237,9 @@ TEST_F(CopyJobsTest, ClearingKeepsJobsThatStillOwnActions) {
     EXPECT_EQ(statuses(interrupted.job_id), QStringList{"COPIED"});
     const auto latest = get_latest_library_organizer_job(db_);
     ASSERT_TRUE(latest);
-    EXPECT_EQ(latest->value("id"), interrupted.job_id);
-    EXPECT_EQ(latest->value("action_count"), 1);
-    EXPECT_EQ(latest->value("copied_action_count"), 1);
+    EXPECT_EQ(latest->id, interrupted.job_id);
+    EXPECT_EQ(latest->action_count, 1);
+    EXPECT_EQ(latest->copied_action_count, 1);
     EXPECT_EQ(get_active_manual_correction_count(db_), 3);
 }
 

@@ -51,6 +51,10 @@ const QStringList MANUAL_FIELDS{"id",
                                 "collision_strategy",
                                 "target_path",
                                 "source_path"};
+template <class T> QVariant optional_value(const std::optional<T>& value) {
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
 const QStringList MUSICBRAINZ_FIELDS{"file_id",
                                      "resolver_status",
                                      "selected_direction",
@@ -150,6 +154,20 @@ std::vector<ColumnSpec> column_specs(OrganizerView view) {
 }
 
 } // namespace
+
+QVariantMap organizer_row_map(const OrganizerJobAction& action) {
+    return {{"job_id", action.job_id},
+            {"status", action.status},
+            {"action_mode", action.action_mode},
+            {"source_filename", action.source_filename},
+            {"source_path", action.source_path},
+            {"detected_artist", action.detected_artist},
+            {"detected_title", action.detected_title},
+            {"detection_source", action.detection_source},
+            {"confidence_score", optional_value(action.confidence_score)},
+            {"target_path", action.target_path},
+            {"collision_strategy", action.collision_strategy}};
+}
 
 QString organizer_view_name(OrganizerView view) {
     switch (view) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/gui/widgets/row_table_model.h"
+#include "app/organizer/copy_job_queries.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,17 @@ int organizer_view_row_height(OrganizerView view);
 const QStringList& organizer_view_fields(OrganizerView view);
 // Rows of the view from maps; names the view does not know are dropped, missing ones are null.
 SqlRows organizer_view_rows(OrganizerView view, const std::vector<QVariantMap>& maps);
+
+// The row maps the page keeps of the records it shows, under the records' field names.
+QVariantMap organizer_row_map(const OrganizerJobAction& action);
+template <class Record>
+std::vector<QVariantMap> organizer_row_maps(const std::vector<Record>& records) {
+    std::vector<QVariantMap> maps;
+    maps.reserve(records.size());
+    for (const Record& record : records)
+        maps.push_back(organizer_row_map(record));
+    return maps;
+}
 
 // Display texts of stored codes: each falls back to the code itself, and to an empty text for an
 // absent value.
