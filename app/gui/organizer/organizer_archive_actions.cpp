@@ -5,6 +5,7 @@
 #include "app/core/text_rules.h"
 #include "app/gui/organizer/library_organizer_widget.h"
 #include "app/gui/organizer/organizer_engine_adapter.h"
+#include "app/gui/organizer/organizer_views.h"
 #include "app/gui/shell/dialog_provider.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/organizer/source_archive.h"
@@ -24,8 +25,9 @@ organizer_engines::ArchiveProtectedFolders protected_folders(const Json& setting
             strip(setting_text(settings, ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY))};
 }
 
-// Rows read on the worker, carried to the GUI thread inside its result.
-QVariantList as_list(const std::vector<QVariantMap>& rows) {
+// Records read on the worker, carried to the GUI thread inside its result as the view's rows.
+template <class Record> QVariantList as_list(const std::vector<Record>& records) {
+    const std::vector<QVariantMap> rows = organizer_row_maps(records);
     return QVariantList(rows.cbegin(), rows.cend());
 }
 
@@ -53,8 +55,8 @@ QString OrganizerArchiveActions::archive_root() const {
 }
 
 int OrganizerArchiveActions::populate_archive_files() {
-    return populate_archive_files(organizer_engines::list_midi_archive_files(
-        archive_root(), protected_folders(page_.settings())));
+    return populate_archive_files(organizer_row_maps(organizer_engines::list_midi_archive_files(
+        archive_root(), protected_folders(page_.settings()))));
 }
 
 int OrganizerArchiveActions::populate_archive_files(const std::vector<QVariantMap>& files) {
@@ -67,8 +69,8 @@ int OrganizerArchiveActions::populate_archive_files(const std::vector<QVariantMa
 }
 
 int OrganizerArchiveActions::populate_archive_candidates() {
-    return populate_archive_candidates(
-        organizer_engines::get_verified_source_archive_candidates(page_.database()));
+    return populate_archive_candidates(organizer_row_maps(
+        organizer_engines::get_verified_source_archive_candidates(page_.database())));
 }
 
 int OrganizerArchiveActions::populate_archive_candidates(

@@ -201,20 +201,9 @@ ProtectedFolders protected_folders(const ArchiveProtectedFolders& folders) {
 
 } // namespace
 
-std::vector<QVariantMap> get_verified_source_archive_candidates(DatabaseManager& database) {
-    std::vector<QVariantMap> maps;
-    for (const SourceArchiveCandidate& candidate :
-         vq::get_verified_source_archive_candidates(database))
-        maps.push_back({{"organizer_action_id", candidate.organizer_action_id},
-                        {"file_id", candidate.file_id},
-                        {"source_filename", candidate.source_filename},
-                        {"source_path", candidate.source_path},
-                        {"source_exists", candidate.source_exists},
-                        {"source_size_bytes", optional_value(candidate.source_size_bytes)},
-                        {"target_path", candidate.target_path},
-                        {"verification_status", candidate.verification_status},
-                        {"verification_message", candidate.verification_message}});
-    return maps;
+std::vector<SourceArchiveCandidate>
+get_verified_source_archive_candidates(DatabaseManager& database) {
+    return vq::get_verified_source_archive_candidates(database);
 }
 
 int count_verified_source_archive_candidates(DatabaseManager& database) {
@@ -232,19 +221,9 @@ SourceArchiveCounts archive_verified_source_candidates(DatabaseManager& database
             result.failed_count, result.archive_root};
 }
 
-std::vector<QVariantMap> list_midi_archive_files(const QString& archive_root,
-                                                 const ArchiveProtectedFolders& folders) {
-    std::vector<QVariantMap> maps;
-    for (const MidiArchiveFileRecord& file :
-         vq::list_midi_archive_files(archive_root, protected_folders(folders)))
-        maps.push_back({{"filename", file.filename},
-                        {"extension", file.extension},
-                        {"relative_folder", file.relative_folder},
-                        {"relative_path", file.relative_path},
-                        {"full_path", file.full_path},
-                        {"size_bytes", file.size_bytes},
-                        {"modified_at", file.modified_at}});
-    return maps;
+std::vector<MidiArchiveFileRecord> list_midi_archive_files(const QString& archive_root,
+                                                           const ArchiveProtectedFolders& folders) {
+    return vq::list_midi_archive_files(archive_root, protected_folders(folders));
 }
 
 ArchiveDeleteCounts delete_selected_midi_archive_files(DatabaseManager& database,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/organizer/archive_files.h"
 #include "app/organizer/copy_job_store.h"
+#include "app/organizer/source_archive.h"
 
 #include <QObject>
 #include <QString>
@@ -16,8 +18,8 @@ class DatabaseManager;
 }
 
 // The page's one seam to the analysis rows, review approvals, planners from safe rows and
-// approvals, and the source archive: each call hands the engine's records to the page as row
-// maps under the engine's own field names.
+// approvals, and the source archive: analysis rows and approvals pass as row maps under the
+// engine's own field names, the archive's records as the engine's own types.
 namespace vq::organizer_engines {
 
 // The stored analysis batch that a save made, and the summary of the newest one.
@@ -95,14 +97,15 @@ struct ArchiveProtectedFolders {
     QString organized_root;
 };
 
-std::vector<QVariantMap> get_verified_source_archive_candidates(DatabaseManager& database);
+std::vector<SourceArchiveCandidate>
+get_verified_source_archive_candidates(DatabaseManager& database);
 // All candidates, not only the ones one run moves.
 int count_verified_source_archive_candidates(DatabaseManager& database);
 SourceArchiveCounts archive_verified_source_candidates(DatabaseManager& database,
                                                        const QString& archive_root,
                                                        const ArchiveProtectedFolders& folders);
-std::vector<QVariantMap> list_midi_archive_files(const QString& archive_root,
-                                                 const ArchiveProtectedFolders& folders);
+std::vector<MidiArchiveFileRecord> list_midi_archive_files(const QString& archive_root,
+                                                           const ArchiveProtectedFolders& folders);
 ArchiveDeleteCounts delete_selected_midi_archive_files(DatabaseManager& database,
                                                        const QString& archive_root,
                                                        const QStringList& full_paths,

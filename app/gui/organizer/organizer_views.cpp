@@ -169,6 +169,28 @@ QVariantMap organizer_row_map(const OrganizerJobAction& action) {
             {"collision_strategy", action.collision_strategy}};
 }
 
+QVariantMap organizer_row_map(const SourceArchiveCandidate& candidate) {
+    return {{"organizer_action_id", candidate.organizer_action_id},
+            {"file_id", candidate.file_id},
+            {"source_filename", candidate.source_filename},
+            {"source_path", candidate.source_path},
+            {"source_exists", candidate.source_exists},
+            {"source_size_bytes", optional_value(candidate.source_size_bytes)},
+            {"target_path", candidate.target_path},
+            {"verification_status", candidate.verification_status},
+            {"verification_message", candidate.verification_message}};
+}
+
+QVariantMap organizer_row_map(const MidiArchiveFileRecord& file) {
+    return {{"filename", file.filename},
+            {"extension", file.extension},
+            {"relative_folder", file.relative_folder},
+            {"relative_path", file.relative_path},
+            {"full_path", file.full_path},
+            {"size_bytes", file.size_bytes},
+            {"modified_at", file.modified_at}};
+}
+
 QString organizer_view_name(OrganizerView view) {
     switch (view) {
     case OrganizerView::Manual:
