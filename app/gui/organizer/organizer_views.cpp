@@ -169,6 +169,25 @@ QVariantMap organizer_row_map(const OrganizerJobAction& action) {
             {"collision_strategy", action.collision_strategy}};
 }
 
+QVariantMap organizer_row_map(const ReviewApprovalRecord& approval) {
+    return {{"id", approval.id},
+            {"source_file_id", optional_value(approval.source_file_id)},
+            {"source_path", approval.source_path},
+            {"original_filename", approval.original_filename},
+            {"approved_artist", approval.approved_artist},
+            {"approved_title", approval.approved_title},
+            {"selected_direction", optional_value(approval.selected_direction)},
+            {"matched_artist_name", optional_value(approval.matched_artist_name)},
+            {"musicbrainz_match_status", optional_value(approval.musicbrainz_match_status)},
+            {"confidence_score", optional_value(approval.confidence_score)},
+            {"resolver_reason", optional_value(approval.resolver_reason)},
+            {"approval_status", approval.approval_status},
+            {"approval_source", approval.approval_source},
+            {"notes", optional_value(approval.notes)},
+            {"created_at", approval.created_at},
+            {"updated_at", approval.updated_at}};
+}
+
 QVariantMap organizer_row_map(const SourceArchiveCandidate& candidate) {
     return {{"organizer_action_id", candidate.organizer_action_id},
             {"file_id", candidate.file_id},

@@ -3,6 +3,7 @@
 #include "app/gui/widgets/row_table_model.h"
 #include "app/organizer/archive_files.h"
 #include "app/organizer/copy_job_queries.h"
+#include "app/organizer/review_approval_store.h"
 #include "app/organizer/source_archive.h"
 
 #include <QString>
@@ -37,6 +38,7 @@ SqlRows organizer_view_rows(OrganizerView view, const std::vector<QVariantMap>& 
 
 // The row maps the page keeps of the records it shows, under the records' field names.
 QVariantMap organizer_row_map(const OrganizerJobAction& action);
+QVariantMap organizer_row_map(const ReviewApprovalRecord& approval);
 QVariantMap organizer_row_map(const SourceArchiveCandidate& candidate);
 QVariantMap organizer_row_map(const MidiArchiveFileRecord& file);
 template <class Record>
