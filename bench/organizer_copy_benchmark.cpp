@@ -95,9 +95,8 @@ int main(int argc, char** argv) {
                 insert_plan_anchor(database, plan.job_id));
 
     timer.restart();
-    const QVariantMap copied = vq::execute_planned_copy_actions(database, plan.job_id);
-    std::printf("copy: %d files, %.3f s\n", copied.value(QStringLiteral("copied_count")).toInt(),
-                seconds_since(timer));
+    const vq::CopyExecutionOutcome copied = vq::execute_planned_copy_actions(database, plan.job_id);
+    std::printf("copy: %d files, %.3f s\n", copied.copied_count, seconds_since(timer));
     std::fflush(stdout);
 
     timer.restart();

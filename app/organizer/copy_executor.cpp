@@ -249,8 +249,8 @@ void finish_job(DatabaseManager& database, const QString& job_id, const RunCount
 
 } // namespace
 
-QVariantMap execute_planned_copy_actions(DatabaseManager& database, const QString& job_id,
-                                         const AfterCopyHook& after_copy) {
+CopyExecutionOutcome execute_planned_copy_actions(DatabaseManager& database, const QString& job_id,
+                                                  const AfterCopyHook& after_copy) {
     const SqlRows actions = database.session_scope([&](Session& session) {
         return session.execute(
             QStringLiteral("SELECT id, source_path, source_hash, target_path FROM "
@@ -281,11 +281,7 @@ QVariantMap execute_planned_copy_actions(DatabaseManager& database, const QStrin
     }
     const QString status = run_status(counts);
     finish_job(database, job_id, counts, status);
-    return {{QStringLiteral("job_id"), job_id},
-            {QStringLiteral("copied_count"), counts.copied},
-            {QStringLiteral("failed_count"), counts.failed},
-            {QStringLiteral("skipped_count"), counts.skipped},
-            {QStringLiteral("status"), status}};
+    return {job_id, counts.copied, counts.failed, counts.skipped, status};
 }
 
 } // namespace vq

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariantMap>
 #include <functional>
 
 // Executes the planned COPY actions of a job: each source is checked against its plan, copied
@@ -14,9 +13,18 @@ class DatabaseManager;
 // ignored.
 using AfterCopyHook = std::function<void(const QString& action_id)>;
 
-// The map job_id, copied_count, failed_count, skipped_count, status. A database error outside
-// the per-action steps ends the run with that error; finished actions stay recorded.
-QVariantMap execute_planned_copy_actions(DatabaseManager& database, const QString& job_id,
-                                         const AfterCopyHook& after_copy = {});
+// What one execution did: its actions' counts and the job status it set.
+struct CopyExecutionOutcome {
+    QString job_id;
+    int copied_count = 0;
+    int failed_count = 0;
+    int skipped_count = 0;
+    QString status;
+};
+
+// A database error outside the per-action steps ends the run with that error; finished actions
+// stay recorded.
+CopyExecutionOutcome execute_planned_copy_actions(DatabaseManager& database, const QString& job_id,
+                                                  const AfterCopyHook& after_copy = {});
 
 } // namespace vq

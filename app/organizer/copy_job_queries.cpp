@@ -26,10 +26,28 @@ const QString DELETE_EMPTY_JOBS = QStringLiteral(
     "'PLANNING') AND (:job_id IS NULL OR id = :job_id) AND NOT EXISTS (SELECT 1 FROM "
     "library_organizer_actions a WHERE a.job_id = library_organizer_jobs.id)");
 
+template <class T> std::optional<T> optional_of(const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<T>(value.value<T>());
+}
+
+OrganizerJobAction job_action_of(const SqlRow& row) {
+    return {row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
+            row.at(3).toString(), row.at(4).toString(), row.at(5).toString(),
+            row.at(6).toString(), row.at(7).toString(), optional_of<double>(row.at(8)),
+            row.at(9).toString(), row.at(10).toString()};
+}
+
+OrganizerCopyJob copy_job_of(const SqlRow& row) {
+    return {row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString(),
+            row.at(4).toInt(),    row.at(5).toInt(),    row.at(6).toInt(),    row.at(7).toInt(),
+            row.at(8).toString(), row.at(9).toInt(),    row.at(10).toInt(),   row.at(11).toInt(),
+            row.at(12).toInt(),   row.at(13).toInt()};
+}
+
 } // namespace
 
-std::vector<QVariantMap> get_job_actions(DatabaseManager& database, const QString& job_id,
-                                         int limit) {
+std::vector<OrganizerJobAction> get_job_actions(DatabaseManager& database, const QString& job_id,
+                                                int limit) {
     const SqlRows rows = database.session_scope([&](Session& session) {
         return session.execute(
             QStringLiteral("SELECT job_id, status, action_mode, source_filename, source_path, "
@@ -39,19 +57,19 @@ std::vector<QVariantMap> get_job_actions(DatabaseManager& database, const QStrin
                            "ORDER BY target_path LIMIT :limit"),
             {{QStringLiteral("job_id"), job_id}, {QStringLiteral("limit"), limit}});
     });
-    std::vector<QVariantMap> actions;
+    std::vector<OrganizerJobAction> actions;
     actions.reserve(rows.size());
     for (const SqlRow& row : rows)
-        actions.push_back(row.to_map());
+        actions.push_back(job_action_of(row));
     return actions;
 }
 
-std::optional<QVariantMap> get_latest_library_organizer_job(DatabaseManager& database) {
+std::optional<OrganizerCopyJob> get_latest_library_organizer_job(DatabaseManager& database) {
     const auto row =
         database.session_scope([](Session& session) { return session.fetch_one(LATEST_JOB); });
     if (!row)
         return std::nullopt;
-    return row->to_map();
+    return copy_job_of(*row);
 }
 
 std::optional<CopiedOrganizerAction>
@@ -74,16 +92,10 @@ get_copied_organizer_action_for_target_path(Session& session, const QString& tar
         {{QStringLiteral("target_path"), target_path}});
     if (!row)
         return std::nullopt;
-    const QVariant size = row->at(4);
-    return CopiedOrganizerAction{row->at(0).toString(),
-                                 row->at(1).toString(),
-                                 row->at(2).toString(),
-                                 row->at(3).toString(),
-                                 size.isNull() ? std::nullopt
-                                               : std::optional<qint64>(size.toLongLong()),
-                                 row->at(5).toString(),
-                                 row->at(6).toString(),
-                                 row->at(7).toString()};
+    return CopiedOrganizerAction{row->at(0).toString(),           row->at(1).toString(),
+                                 row->at(2).toString(),           row->at(3).toString(),
+                                 optional_of<qint64>(row->at(4)), row->at(5).toString(),
+                                 row->at(6).toString(),           row->at(7).toString()};
 }
 
 int clear_planned_organizer_records(DatabaseManager& database,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 #include <vector>
 
@@ -11,12 +10,45 @@ namespace vq {
 class DatabaseManager;
 class Session;
 
-// The job's actions of every status, by target path, at most `limit`.
-std::vector<QVariantMap> get_job_actions(DatabaseManager& database, const QString& job_id,
-                                         int limit = 100);
+// One action of a job as the planned-copies view shows it.
+struct OrganizerJobAction {
+    QString job_id;
+    QString status;
+    QString action_mode;
+    QString source_filename;
+    QString source_path;
+    QString detected_artist;
+    QString detected_title;
+    QString detection_source;
+    std::optional<double> confidence_score;
+    QString target_path;
+    QString collision_strategy;
+};
 
-// The most recently changed job that has a COPY action, with the counts of its COPY actions.
-std::optional<QVariantMap> get_latest_library_organizer_job(DatabaseManager& database);
+// A job with the counts of its COPY actions by status.
+struct OrganizerCopyJob {
+    QString id;
+    QString mode;
+    QString status;
+    QString organized_root;
+    int planned_count = 0;
+    int executed_count = 0;
+    int failed_count = 0;
+    int skipped_count = 0;
+    QString updated_at;
+    int action_count = 0;
+    int planned_action_count = 0;
+    int copied_action_count = 0;
+    int failed_action_count = 0;
+    int skipped_action_count = 0;
+};
+
+// The job's actions of every status, by target path, at most `limit`.
+std::vector<OrganizerJobAction> get_job_actions(DatabaseManager& database, const QString& job_id,
+                                                int limit = 100);
+
+// The most recently changed job that has a COPY action.
+std::optional<OrganizerCopyJob> get_latest_library_organizer_job(DatabaseManager& database);
 
 // The copy that made `target_path`: a COPY action that is COPIED or SOURCE_ARCHIVED.
 struct CopiedOrganizerAction {

@@ -542,8 +542,8 @@ SourceArchiveResult archive_verified_source_candidates(DatabaseManager& database
     return result;
 }
 
-std::optional<QVariantMap> find_archived_source_action_for_source_path(DatabaseManager& database,
-                                                                       const QString& source_path) {
+std::optional<ArchivedSourceAction>
+find_archived_source_action_for_source_path(DatabaseManager& database, const QString& source_path) {
     const QString path = strip(source_path);
     if (path.isEmpty())
         return std::nullopt;
@@ -558,7 +558,9 @@ std::optional<QVariantMap> find_archived_source_action_for_source_path(DatabaseM
     });
     if (!row)
         return std::nullopt;
-    return row->to_map();
+    return ArchivedSourceAction{row->at(0).toString(), row->at(1).toString(),
+                                row->at(2).toString(), row->at(3).toString(),
+                                row->at(4).toString(), row->at(5).toString()};
 }
 
 } // namespace vq

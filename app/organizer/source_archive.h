@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <optional>
 #include <vector>
 
@@ -63,9 +62,18 @@ SourceArchiveResult archive_verified_source_candidates(DatabaseManager& database
                                                        const ProtectedFolders& protected_folders,
                                                        int limit = SOURCE_ARCHIVE_RUN_LIMIT);
 
-// The newest ARCHIVED record of exactly this source path: source_path, archive_root,
-// archive_path, status, message, archived_at.
-std::optional<QVariantMap> find_archived_source_action_for_source_path(DatabaseManager& database,
-                                                                       const QString& source_path);
+// A recorded move of a source into the archive.
+struct ArchivedSourceAction {
+    QString source_path;
+    QString archive_root;
+    QString archive_path;
+    QString status;
+    QString message;
+    QString archived_at;
+};
+
+// The newest ARCHIVED record of exactly this source path.
+std::optional<ArchivedSourceAction>
+find_archived_source_action_for_source_path(DatabaseManager& database, const QString& source_path);
 
 } // namespace vq

@@ -57,9 +57,9 @@ TEST(ApplicationCopyHooks, EveryCopyOfARunGetsItsCachedGenres) {
     request.organized_root = environment.work() + u"/library"_s;
     const OrganizerPlanResult planned = plan_library_organizer_job(database, request);
     ASSERT_EQ(planned.planned_count, 2);
-    const QVariantMap run = execute_planned_copy_actions(
+    const CopyExecutionOutcome run = execute_planned_copy_actions(
         database, planned.job_id, make_genre_cache_after_copy_hook(database));
-    ASSERT_EQ(run.value(u"copied_count"_s), 2);
+    ASSERT_EQ(run.copied_count, 2);
 
     const QHash<QString, QStringList> genres = read_organized_library_genre_map(database);
     const QString folder = environment.work() + u"/library/The Artist/"_s;

@@ -46,10 +46,12 @@ protected:
     std::unique_ptr<SearchWidget> search_page(Json settings = Json::object()) {
         auto page = std::make_unique<SearchWidget>(
             settings, database_manager(),
-            [this](const QString& path) -> std::optional<QVariantMap> {
+            [this](const QString& path) -> std::optional<ArchivedSourceAction> {
                 if (path != source_path(u"B.mid"_s))
                     return std::nullopt;
-                return QVariantMap{{u"archive_path"_s, u"/archive/B.mid"_s}};
+                ArchivedSourceAction archived;
+                archived.archive_path = u"/archive/B.mid"_s;
+                return archived;
             });
         tester_ = std::make_unique<QAbstractItemModelTester>(page->model());
         return page;

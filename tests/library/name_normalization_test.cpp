@@ -353,7 +353,7 @@ TEST_F(NameNormalizationTest, CopiesMadeByThePlannerAndExecutorFollowTheRule) {
     ManualPlanRequest request;
     request.organized_root = library;
     const QString job = plan_library_organizer_job(db_, request).job_id;
-    ASSERT_EQ(execute_planned_copy_actions(db_, job).value("copied_count"), 2);
+    ASSERT_EQ(execute_planned_copy_actions(db_, job).copied_count, 2);
     // Planned but never executed: not a copy.
     ASSERT_TRUE(
         corrections.save_manual_correction_for_path(sources + "/three.mid", "Someone", "Else")

@@ -175,8 +175,7 @@ TEST_F(CopyCrashTest, KilledArchiveRunNeverLosesASource) {
                  [](Session& s) { return s.execute("SELECT file_path, file_hash FROM files"); })) {
             const QString path = row.at(0).toString();
             const auto record = find_archived_source_action_for_source_path(db_, path);
-            const QString archive_path =
-                record ? record->value("archive_path").toString() : QString();
+            const QString archive_path = record ? record->archive_path : QString();
             EXPECT_TRUE(QFileInfo::exists(path) ||
                         (!archive_path.isEmpty() &&
                          HashService::hash_file(archive_path) == row.at(1).toString()))

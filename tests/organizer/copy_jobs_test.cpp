@@ -53,8 +53,8 @@ protected:
     }
     QStringList statuses(const QString& job_id) {
         QStringList out;
-        for (const QVariantMap& action : get_job_actions(db_, job_id))
-            out << action.value("status").toString();
+        for (const OrganizerJobAction& action : get_job_actions(db_, job_id))
+            out << action.status;
         return out;
     }
     QStringList library_files() {
@@ -81,19 +81,19 @@ TEST_F(CopyJobsTest, PlansExecutesAndProvesCopies) {
     const OrganizerPlanResult planned = plan();
     EXPECT_EQ(planned.planned_count, 2);
     EXPECT_EQ(job(planned.job_id).value("status"), "PLANNED");
-    const std::vector<QVariantMap> actions = get_job_actions(db_, planned.job_id);
+    const std::vector<OrganizerJobAction> actions = get_job_actions(db_, planned.job_id);
     ASSERT_EQ(actions.size(), 2u);
-    EXPECT_EQ(actions[0].value("target_path"), library() + "/The Artist/The Artist - First.kar");
-    EXPECT_EQ(actions[1].value("detection_source"), "manual_user_verified");
+    EXPECT_EQ(actions[0].target_path, library() + "/The Artist/The Artist - First.kar");
+    EXPECT_EQ(actions[1].detection_source, "manual_user_verified");
 
     QStringList hooked;
-    const QVariantMap run =
+    const CopyExecutionOutcome run =
         execute_planned_copy_actions(db_, planned.job_id, [&](const QString& id) {
             hooked << id;
             throw std::runtime_error("x");
         });
-    EXPECT_EQ(run.value("copied_count"), 2);
-    EXPECT_EQ(run.value("status"), "EXECUTED");
+    EXPECT_EQ(run.copied_count, 2);
+    EXPECT_EQ(run.status, "EXECUTED");
     EXPECT_EQ(hooked.size(), 2);
     EXPECT_EQ(library_files(), (QStringList{"The Artist/The Artist - First.kar",
                                             "The Artist/The Artist - First.mid"}));
@@ -106,8 +106,8 @@ TEST_F(CopyJobsTest, PlansExecutesAndProvesCopies) {
     EXPECT_EQ(statuses(planned.job_id), (QStringList{"COPIED", "COPIED"}));
 
     // Again: nothing left to do; a new plan finds the verified copies.
-    const QVariantMap again = execute_planned_copy_actions(db_, planned.job_id);
-    EXPECT_EQ(again.value("status"), "NO_ACTIONS_EXECUTED");
+    const CopyExecutionOutcome again = execute_planned_copy_actions(db_, planned.job_id);
+    EXPECT_EQ(again.status, "NO_ACTIONS_EXECUTED");
     const QVariantMap after = job(planned.job_id);
     EXPECT_EQ(after.value("executed_count"), 0);
     EXPECT_EQ(after.value("skipped_count"), 0);
@@ -131,9 +131,9 @@ TEST_F(CopyJobsTest, ExecutionSkipsWhatChangedSincePlanning) {
     QFile::remove(source("gone.mid"));
     vq::test::write_file(library() + "/Band/Band - Occupied.mid", "the user's own");
 
-    const QVariantMap run = execute_planned_copy_actions(db_, planned.job_id);
-    EXPECT_EQ(run.value("skipped_count"), 3);
-    EXPECT_EQ(run.value("status"), "NO_ACTIONS_EXECUTED");
+    const CopyExecutionOutcome run = execute_planned_copy_actions(db_, planned.job_id);
+    EXPECT_EQ(run.skipped_count, 3);
+    EXPECT_EQ(run.status, "NO_ACTIONS_EXECUTED");
     EXPECT_EQ(library_files(), QStringList{"Band/Band - Occupied.mid"});
     EXPECT_EQ(vq::test::read_file(library() + "/Band/Band - Occupied.mid"), "the user's own");
     const SqlRows rows = db_.session_scope([&](Session& s) {
@@ -161,9 +161,8 @@ TEST_F(CopyJobsTest, PlanningSkipsRulesLimitsAndExpandsHome) {
     const OrganizerPlanResult limited = plan_library_organizer_job(db_, request);
     EXPECT_EQ(limited.planned_count, 2);
     EXPECT_EQ(limited.organized_root, env_.home() + "/Music");
-    for (const QVariantMap& action : get_job_actions(db_, limited.job_id))
-        EXPECT_TRUE(
-            action.value("target_path").toString().startsWith(env_.home() + "/Music/Band/"));
+    for (const OrganizerJobAction& action : get_job_actions(db_, limited.job_id))
+        EXPECT_TRUE(action.target_path.startsWith(env_.home() + "/Music/Band/"));
     EXPECT_EQ(clear_planned_organizer_records(db_, limited.job_id), 2);
 
     const OrganizerPlanResult all = plan();
@@ -203,10 +202,10 @@ TEST_F(CopyJobsTest, TwoJobsWithOneTargetCopyOnce) {
     ManualCorrectionsService(db_).save_manual_correction_for_path(source("y.mid"), "Same", "Name");
     const OrganizerPlanResult a = plan(1);
     const OrganizerPlanResult b = plan(1);
-    ASSERT_EQ(get_job_actions(db_, a.job_id)[0].value("target_path"),
-              get_job_actions(db_, b.job_id)[0].value("target_path"));
-    EXPECT_EQ(execute_planned_copy_actions(db_, a.job_id).value("copied_count"), 1);
-    EXPECT_EQ(execute_planned_copy_actions(db_, b.job_id).value("skipped_count"), 1);
+    ASSERT_EQ(get_job_actions(db_, a.job_id)[0].target_path,
+              get_job_actions(db_, b.job_id)[0].target_path);
+    EXPECT_EQ(execute_planned_copy_actions(db_, a.job_id).copied_count, 1);
+    EXPECT_EQ(execute_planned_copy_actions(db_, b.job_id).skipped_count, 1);
     EXPECT_EQ(library_files(), QStringList{"Same/Same - Name.mid"});
 }
 
@@ -238,9 +237,9 @@ TEST_F(CopyJobsTest, ClearingKeepsJobsThatStillOwnActions) {
     EXPECT_EQ(statuses(interrupted.job_id), QStringList{"COPIED"});
     const auto latest = get_latest_library_organizer_job(db_);
     ASSERT_TRUE(latest);
-    EXPECT_EQ(latest->value("id"), interrupted.job_id);
-    EXPECT_EQ(latest->value("action_count"), 1);
-    EXPECT_EQ(latest->value("copied_action_count"), 1);
+    EXPECT_EQ(latest->id, interrupted.job_id);
+    EXPECT_EQ(latest->action_count, 1);
+    EXPECT_EQ(latest->copied_action_count, 1);
     EXPECT_EQ(get_active_manual_correction_count(db_), 3);
 }
 
@@ -266,10 +265,10 @@ TEST_F(CopyJobsTest, ACopyPublishedButNotRecordedIsRecordedByTheNextRun) {
               0);
 
     QStringList hooked;
-    const QVariantMap run =
+    const CopyExecutionOutcome run =
         execute_planned_copy_actions(db_, planned.job_id, [&](const QString& id) { hooked << id; });
-    EXPECT_EQ(run.value("copied_count"), 2);
-    EXPECT_EQ(run.value("skipped_count"), 1);
+    EXPECT_EQ(run.copied_count, 2);
+    EXPECT_EQ(run.skipped_count, 1);
     EXPECT_EQ(hooked.size(), 2);
     EXPECT_EQ(library_files(), (QStringList{"Band/Band - Fresh.mid", "Band/Band - Kept.mid",
                                             "Band/Band - Linked.mid"}));

@@ -187,8 +187,8 @@ TEST_F(MusicBrainzCopyPlannersTest, SafeRowsArePlannedIntoFreeTargetsAndExecute)
     EXPECT_EQ(made[1].value("collision_strategy"), "NONE");
     EXPECT_EQ(made[1].value("detected_artist"), "Unknown Artist");
 
-    const QVariantMap run = execute_planned_copy_actions(db_, planned.job_id);
-    EXPECT_EQ(run.value("copied_count"), 2);
+    const CopyExecutionOutcome run = execute_planned_copy_actions(db_, planned.job_id);
+    EXPECT_EQ(run.copied_count, 2);
     EXPECT_EQ(HashService::hash_file(library("The Band/The Band - Song (1).MID")),
               HashService::hash_file(source("song.MID")));
 }
@@ -204,7 +204,7 @@ TEST_F(MusicBrainzCopyPlannersTest, ApprovalPlannerReadsPastApprovalsAlreadyCopi
 
     const OrganizerPlanResult first = create_approved_review_copy_job(db_, ROOT_TEXT, 120);
     ASSERT_EQ(first.planned_count, 120);
-    ASSERT_EQ(execute_planned_copy_actions(db_, first.job_id).value("copied_count"), 120);
+    ASSERT_EQ(execute_planned_copy_actions(db_, first.job_id).copied_count, 120);
 
     const OrganizerPlanResult next = create_approved_review_copy_job(db_, ROOT_TEXT, 10);
     EXPECT_EQ(next.planned_count, 10);
@@ -302,9 +302,9 @@ TEST_F(MusicBrainzCopyPlannersTest, ApprovalsAreRefusedOrPlannedBesideOtherPlann
     EXPECT_EQ(made[1].value("target_path"), library("Artist/Artist - Ok.KAR"));
     EXPECT_EQ(made[1].value("confidence_score"), 1.0);
 
-    const QVariantMap run = execute_planned_copy_actions(db_, safe.job_id);
-    EXPECT_EQ(run.value("copied_count"), 1);
-    EXPECT_EQ(execute_planned_copy_actions(db_, planned.job_id).value("copied_count"), 2);
+    const CopyExecutionOutcome run = execute_planned_copy_actions(db_, safe.job_id);
+    EXPECT_EQ(run.copied_count, 1);
+    EXPECT_EQ(execute_planned_copy_actions(db_, planned.job_id).copied_count, 2);
 }
 
 TEST_F(MusicBrainzCopyPlannersTest, UnexpectedApprovalErrorsCanEndPlanning) {

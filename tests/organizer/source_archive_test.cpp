@@ -40,7 +40,7 @@ TEST_F(SourceArchiveTest, VerifiedSourcesMoveKeepingTheirPlaceAndNumberedNames) 
     const auto found =
         find_archived_source_action_for_source_path(db_, source() + "/Pop/A/song.mid");
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->value("archive_path"), archive() + "/Pop/A/song.mid");
+    EXPECT_EQ(found->archive_path, archive() + "/Pop/A/song.mid");
     EXPECT_TRUE(get_verified_source_archive_candidates(db_).empty());
     EXPECT_FALSE(find_archived_source_action_for_source_path(db_, "  "));
 }
@@ -317,7 +317,7 @@ TEST_F(SourceArchiveTest, NextRunSettlesAMoveThatAKillLeftUnrecorded) {
         EXPECT_TRUE(files_below(source()).isEmpty());
         const auto found = find_archived_source_action_for_source_path(db_, in_source);
         ASSERT_TRUE(found);
-        EXPECT_EQ(found->value("archive_path"), in_archive);
+        EXPECT_EQ(found->archive_path, in_archive);
         EXPECT_EQ(run.archived_count, left == Left::Moved ? 0 : 1);
         EXPECT_EQ(scalar_int(db_, "SELECT count(*) FROM library_organizer_source_archive_actions "
                                   "WHERE status = 'ARCHIVED'"),

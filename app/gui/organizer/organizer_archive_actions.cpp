@@ -5,6 +5,7 @@
 #include "app/core/text_rules.h"
 #include "app/gui/organizer/library_organizer_widget.h"
 #include "app/gui/organizer/organizer_engine_adapter.h"
+#include "app/gui/organizer/organizer_views.h"
 #include "app/gui/shell/dialog_provider.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/organizer/source_archive.h"
@@ -24,26 +25,23 @@ organizer_engines::ArchiveProtectedFolders protected_folders(const Json& setting
             strip(setting_text(settings, ORGANIZED_LIBRARY_OUTPUT_ROOT_KEY))};
 }
 
-// Rows read on the worker, carried to the GUI thread inside its result.
-QVariantList as_list(const std::vector<QVariantMap>& rows) {
-    return QVariantList(rows.cbegin(), rows.cend());
-}
+// What a run on the worker hands back: the values of its outcome text, and the view's rows read
+// again after it or the reason they could not be. A failed reading says nothing about the run
+// itself, whose outcome is reported either way.
+struct ArchiveRunOutcome {
+    QVariantMap text_values;
+    std::optional<std::vector<QVariantMap>> rows;
+    std::optional<QString> reread_error;
+};
 
-// The rows read again after a run, or the reason they could not be: a failed reading says
-// nothing about the run itself, whose outcome is reported either way.
-template <class Read> void add_rows_read_again(QVariantMap& outcome, Read read) {
+template <class Read> ArchiveRunOutcome with_rows_read_again(QVariantMap text_values, Read read) {
+    ArchiveRunOutcome outcome{std::move(text_values), std::nullopt, std::nullopt};
     try {
-        outcome.insert("rows", as_list(read()));
+        outcome.rows = organizer_row_maps(read());
     } catch (const std::exception& e) {
-        outcome.insert("reread_error", error_text(e));
+        outcome.reread_error = error_text(e);
     }
-}
-
-std::vector<QVariantMap> as_rows(const QVariant& list) {
-    std::vector<QVariantMap> rows;
-    for (const QVariant& row : list.toList())
-        rows.push_back(row.toMap());
-    return rows;
+    return outcome;
 }
 
 } // namespace
@@ -53,8 +51,8 @@ QString OrganizerArchiveActions::archive_root() const {
 }
 
 int OrganizerArchiveActions::populate_archive_files() {
-    return populate_archive_files(organizer_engines::list_midi_archive_files(
-        archive_root(), protected_folders(page_.settings())));
+    return populate_archive_files(organizer_row_maps(organizer_engines::list_midi_archive_files(
+        archive_root(), protected_folders(page_.settings()))));
 }
 
 int OrganizerArchiveActions::populate_archive_files(const std::vector<QVariantMap>& files) {
@@ -67,8 +65,8 @@ int OrganizerArchiveActions::populate_archive_files(const std::vector<QVariantMa
 }
 
 int OrganizerArchiveActions::populate_archive_candidates() {
-    return populate_archive_candidates(
-        organizer_engines::get_verified_source_archive_candidates(page_.database()));
+    return populate_archive_candidates(organizer_row_maps(
+        organizer_engines::get_verified_source_archive_candidates(page_.database())));
 }
 
 int OrganizerArchiveActions::populate_archive_candidates(
@@ -159,35 +157,35 @@ void OrganizerArchiveActions::confirm_and_archive(const QString& root, int total
         [&database, root, folders](const std::stop_token&) {
             const auto result =
                 organizer_engines::archive_verified_source_candidates(database, root, folders);
-            QVariantMap outcome{{"archived", format_count(result.archived_count)},
-                                {"skipped", format_count(result.skipped_count)},
-                                {"failed", format_count(result.failed_count)},
-                                {"archive_root", result.archive_root}};
-            add_rows_read_again(outcome, [&] {
-                return organizer_engines::get_verified_source_archive_candidates(database);
-            });
-            return QVariant(outcome);
+            return QVariant::fromValue(with_rows_read_again(
+                {{"archived", format_count(result.archived_count)},
+                 {"skipped", format_count(result.skipped_count)},
+                 {"failed", format_count(result.failed_count)},
+                 {"archive_root", result.archive_root}},
+                [&] {
+                    return organizer_engines::get_verified_source_archive_candidates(database);
+                }));
         },
         [this](const QVariant& outcome) {
-            QVariantMap result = outcome.toMap();
-            if (result.contains("rows"))
-                populate_archive_candidates(as_rows(result.take("rows")));
-            show_run_outcome(
-                t(QStringLiteral("library_organizer.status.source_archive_complete"), result),
-                result);
+            const auto run = outcome.value<ArchiveRunOutcome>();
+            if (run.rows)
+                populate_archive_candidates(*run.rows);
+            show_run_outcome(t(QStringLiteral("library_organizer.status.source_archive_complete"),
+                               run.text_values),
+                             run.reread_error);
         },
         [this](const QString& text) { show_source_archive_failure(text); });
 }
 
 void OrganizerArchiveActions::show_run_outcome(const QString& outcome_text,
-                                               const QVariantMap& result) {
-    if (!result.contains("reread_error")) {
+                                               const std::optional<QString>& reread_error) {
+    if (!reread_error) {
         page_.set_status(outcome_text);
         return;
     }
     page_.set_status(outcome_text + u' ' +
                      t(QStringLiteral("library_organizer.status.archive_list_reread_failed"),
-                       {{"message", result.value("reread_error")}}));
+                       {{"message", *reread_error}}));
 }
 
 void OrganizerArchiveActions::show_source_archive_failure(const QString& text) {
@@ -265,22 +263,21 @@ void OrganizerArchiveActions::delete_selected_midi_archive_files() {
         [&database, root, paths, folders](const std::stop_token&) {
             const auto result = organizer_engines::delete_selected_midi_archive_files(
                 database, root, paths, folders);
-            QVariantMap outcome{{"deleted", result.deleted_count},
-                                {"skipped", result.skipped_count},
-                                {"failed", result.failed_count},
-                                {"total_size", result.total_size_bytes},
-                                {"archive_root", result.archive_root}};
-            add_rows_read_again(
-                outcome, [&] { return organizer_engines::list_midi_archive_files(root, folders); });
-            return QVariant(outcome);
+            return QVariant::fromValue(with_rows_read_again(
+                {{"deleted", result.deleted_count},
+                 {"skipped", result.skipped_count},
+                 {"failed", result.failed_count},
+                 {"total_size", result.total_size_bytes},
+                 {"archive_root", result.archive_root}},
+                [&] { return organizer_engines::list_midi_archive_files(root, folders); }));
         },
         [this](const QVariant& outcome) {
-            QVariantMap result = outcome.toMap();
-            if (result.contains("rows"))
-                populate_archive_files(as_rows(result.take("rows")));
-            show_run_outcome(
-                t(QStringLiteral("library_organizer.status.archive_delete_complete"), result),
-                result);
+            const auto run = outcome.value<ArchiveRunOutcome>();
+            if (run.rows)
+                populate_archive_files(*run.rows);
+            show_run_outcome(t(QStringLiteral("library_organizer.status.archive_delete_complete"),
+                               run.text_values),
+                             run.reread_error);
         },
         [this](const QString& text) {
             page_.set_status(t(QStringLiteral("library_organizer.status.archive_delete_failed"),

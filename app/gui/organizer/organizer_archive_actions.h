@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 #include <vector>
 
 namespace vq {
@@ -41,7 +42,7 @@ private:
     void confirm_and_archive(const QString& root, int total);
     void show_source_archive_failure(const QString& text);
     // A finished run's outcome, followed by why its list could not be read again, if so.
-    void show_run_outcome(const QString& outcome_text, const QVariantMap& result);
+    void show_run_outcome(const QString& outcome_text, const std::optional<QString>& reread_error);
 
     LibraryOrganizerWidget& page_;
 };

@@ -4,6 +4,7 @@
 #include "app/core/text_rules.h"
 #include "app/gui/organizer/library_organizer_widget.h"
 #include "app/gui/organizer/organizer_engine_adapter.h"
+#include "app/gui/organizer/organizer_views.h"
 #include "app/organizer/copy_executor.h"
 #include "app/organizer/copy_job_queries.h"
 #include "app/organizer/manual_copy_planner.h"
@@ -24,19 +25,15 @@ QVariantMap plan_counts(const OrganizerPlanResult& result) {
             {"failed", result.failed_count}};
 }
 
-int count_of(const QVariantMap& map, const char* key) {
-    return map.value(QString::fromLatin1(key), 0).toInt();
-}
-
 // What a worker hands back: the run's result and the job's actions to show.
 struct PlannedJob {
     OrganizerPlanResult result;
-    std::vector<QVariantMap> actions;
+    std::vector<OrganizerJobAction> actions;
 };
 
 struct ExecutedJob {
-    QVariantMap result;
-    std::vector<QVariantMap> actions;
+    CopyExecutionOutcome result;
+    std::vector<OrganizerJobAction> actions;
 };
 
 } // namespace
@@ -57,10 +54,10 @@ void OrganizerCopyActions::show_job_actions(const QString& job_id, int limit) {
 }
 
 void OrganizerCopyActions::show_actions(const QString& job_id,
-                                        const std::vector<QVariantMap>& actions) {
+                                        const std::vector<OrganizerJobAction>& actions) {
     page_.set_current_job_id(job_id);
     page_.configure_view(OrganizerView::Manual);
-    page_.fill_rows(actions);
+    page_.fill_rows(organizer_row_maps(actions));
 }
 
 void OrganizerCopyActions::plan_from_manual_corrections() {
@@ -200,34 +197,34 @@ void OrganizerCopyActions::show_planned_copies() {
     page_.set_busy(true);
     const auto not_busy = qScopeGuard([this] { page_.set_busy(false); });
     page_.process_pending_events();
-    const std::optional<QVariantMap> job = get_latest_library_organizer_job(page_.database());
+    const std::optional<OrganizerCopyJob> job = get_latest_library_organizer_job(page_.database());
     if (!job) {
         page_.set_current_job_id(std::nullopt);
         page_.clear_rows();
         page_.set_status(t(QStringLiteral("library_organizer.status.no_saved_planned_copies")));
         return;
     }
-    const QString job_id = job->value("id").toString();
-    show_job_actions(job_id, std::max(page_.get_analysis_batch_size(), 100));
+    show_job_actions(job->id, std::max(page_.get_analysis_batch_size(), 100));
     page_.set_status(t(QStringLiteral("library_organizer.status.saved_planned_copies_loaded"),
-                       {{"job_id", job_id},
-                        {"job_status", job->value("status").toString()},
-                        {"actions", count_of(*job, "action_count")},
-                        {"planned", count_of(*job, "planned_action_count")},
-                        {"copied", count_of(*job, "copied_action_count")},
-                        {"failed", count_of(*job, "failed_action_count")},
-                        {"skipped", count_of(*job, "skipped_action_count")}}));
+                       {{"job_id", job->id},
+                        {"job_status", job->status},
+                        {"actions", job->action_count},
+                        {"planned", job->planned_action_count},
+                        {"copied", job->copied_action_count},
+                        {"failed", job->failed_action_count},
+                        {"skipped", job->skipped_action_count}}));
 }
 
 void OrganizerCopyActions::execute_planned_copies() {
     const int limit = unclamped_batch_size();
     if (!page_.current_job_id()) {
-        const std::optional<QVariantMap> job = get_latest_library_organizer_job(page_.database());
+        const std::optional<OrganizerCopyJob> job =
+            get_latest_library_organizer_job(page_.database());
         if (!job) {
             page_.set_status(t(QStringLiteral("library_organizer.status.no_planned_job")));
             return;
         }
-        show_job_actions(job->value("id").toString(), limit);
+        show_job_actions(job->id, limit);
     }
     const QString job_id = *page_.current_job_id();
     page_.set_status(t(QStringLiteral("library_organizer.status.copy_running")));
@@ -241,13 +238,13 @@ void OrganizerCopyActions::execute_planned_copies() {
         },
         [this, job_id](const QVariant& outcome) {
             const auto executed = outcome.value<ExecutedJob>();
-            const QVariantMap& result = executed.result;
+            const CopyExecutionOutcome& result = executed.result;
             show_actions(job_id, executed.actions);
             page_.set_status(t(QStringLiteral("library_organizer.status.copy_executed"),
-                               {{"copied", count_of(result, "copied_count")},
-                                {"skipped", count_of(result, "skipped_count")},
-                                {"failed", count_of(result, "failed_count")},
-                                {"status", result.value("status").toString()}}));
+                               {{"copied", result.copied_count},
+                                {"skipped", result.skipped_count},
+                                {"failed", result.failed_count},
+                                {"status", result.status}}));
         },
         [this](const QString& text) {
             page_.set_status(

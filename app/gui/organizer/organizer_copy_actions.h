@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/organizer/copy_job_queries.h"
 #include "app/organizer/copy_job_store.h"
 
 #include <QString>
@@ -38,7 +39,7 @@ private:
                             const QString& failed_key);
     // The job becomes the current one and its actions fill the planned-copies view.
     void show_job_actions(const QString& job_id, int limit);
-    void show_actions(const QString& job_id, const std::vector<QVariantMap>& actions);
+    void show_actions(const QString& job_id, const std::vector<OrganizerJobAction>& actions);
     // The settings value without surrounding white space.
     QString organized_root() const;
     // The batch size as set, 50 when absent or not a whole number, not clamped.

@@ -65,10 +65,6 @@ std::vector<QVariantMap> to_maps(const std::vector<Json>& rows) {
     return maps;
 }
 
-template <class T> QVariant optional_value(const std::optional<T>& value) {
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
 } // namespace
 
 namespace {
@@ -76,25 +72,6 @@ namespace {
 AnalysisBatchSummary summary_of(const AnalysisPreviewBatch& batch) {
     return {batch.batch_id,           batch.row_count,     batch.auto_safe_count,
             batch.needs_review_count, batch.skipped_count, batch.created_at};
-}
-
-QVariantMap approval_map(const ReviewApprovalRecord& record) {
-    return {{"id", record.id},
-            {"source_file_id", optional_value(record.source_file_id)},
-            {"source_path", record.source_path},
-            {"original_filename", record.original_filename},
-            {"approved_artist", record.approved_artist},
-            {"approved_title", record.approved_title},
-            {"selected_direction", optional_value(record.selected_direction)},
-            {"matched_artist_name", optional_value(record.matched_artist_name)},
-            {"musicbrainz_match_status", optional_value(record.musicbrainz_match_status)},
-            {"confidence_score", optional_value(record.confidence_score)},
-            {"resolver_reason", optional_value(record.resolver_reason)},
-            {"approval_status", record.approval_status},
-            {"approval_source", record.approval_source},
-            {"notes", optional_value(record.notes)},
-            {"created_at", record.created_at},
-            {"updated_at", record.updated_at}};
 }
 
 std::vector<AnalysisPreviewRow> analysis_rows(const std::vector<QVariantMap>& maps) {
@@ -154,26 +131,23 @@ std::vector<QVariantMap> load_open_auto_safe_copy_rows(DatabaseManager& database
     return to_maps(AnalysisPreviewStore(database).load_open_auto_safe_copy_rows());
 }
 
-QVariantMap approve_analysis_row(DatabaseManager& database, const QVariantMap& row,
-                                 const QString& notes) {
+ReviewApprovalRecord approve_analysis_row(DatabaseManager& database, const QVariantMap& row,
+                                          const QString& notes) {
     const AnalysisPreviewRow preview = AnalysisPreviewRow::from_json(to_json(row));
-    return approval_map(
-        ReviewApprovalStore(database).create_or_update_review_approval_from_preview_row(
-            preview, std::nullopt, std::nullopt, notes));
+    return ReviewApprovalStore(database).create_or_update_review_approval_from_preview_row(
+        preview, std::nullopt, std::nullopt, notes);
 }
 
-std::vector<QVariantMap> list_review_approvals(DatabaseManager& database, int limit) {
-    std::vector<QVariantMap> maps;
-    for (const ReviewApprovalRecord& record :
-         ReviewApprovalStore(database).list_review_approvals(std::nullopt, limit))
-        maps.push_back(approval_map(record));
-    return maps;
+std::vector<ReviewApprovalRecord> list_review_approvals(DatabaseManager& database, int limit) {
+    return ReviewApprovalStore(database).list_review_approvals(std::nullopt, limit);
 }
 
-QVariantMap set_review_approval_status(DatabaseManager& database, const QString& source_path,
-                                       const QString& approval_status, const QString& notes) {
-    return approval_map(ReviewApprovalStore(database).set_review_approval_status(
-        source_path, approval_status, notes));
+ReviewApprovalRecord set_review_approval_status(DatabaseManager& database,
+                                                const QString& source_path,
+                                                const QString& approval_status,
+                                                const QString& notes) {
+    return ReviewApprovalStore(database).set_review_approval_status(source_path, approval_status,
+                                                                    notes);
 }
 
 OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
@@ -201,20 +175,9 @@ ProtectedFolders protected_folders(const ArchiveProtectedFolders& folders) {
 
 } // namespace
 
-std::vector<QVariantMap> get_verified_source_archive_candidates(DatabaseManager& database) {
-    std::vector<QVariantMap> maps;
-    for (const SourceArchiveCandidate& candidate :
-         vq::get_verified_source_archive_candidates(database))
-        maps.push_back({{"organizer_action_id", candidate.organizer_action_id},
-                        {"file_id", candidate.file_id},
-                        {"source_filename", candidate.source_filename},
-                        {"source_path", candidate.source_path},
-                        {"source_exists", candidate.source_exists},
-                        {"source_size_bytes", optional_value(candidate.source_size_bytes)},
-                        {"target_path", candidate.target_path},
-                        {"verification_status", candidate.verification_status},
-                        {"verification_message", candidate.verification_message}});
-    return maps;
+std::vector<SourceArchiveCandidate>
+get_verified_source_archive_candidates(DatabaseManager& database) {
+    return vq::get_verified_source_archive_candidates(database);
 }
 
 int count_verified_source_archive_candidates(DatabaseManager& database) {
@@ -232,19 +195,9 @@ SourceArchiveCounts archive_verified_source_candidates(DatabaseManager& database
             result.failed_count, result.archive_root};
 }
 
-std::vector<QVariantMap> list_midi_archive_files(const QString& archive_root,
-                                                 const ArchiveProtectedFolders& folders) {
-    std::vector<QVariantMap> maps;
-    for (const MidiArchiveFileRecord& file :
-         vq::list_midi_archive_files(archive_root, protected_folders(folders)))
-        maps.push_back({{"filename", file.filename},
-                        {"extension", file.extension},
-                        {"relative_folder", file.relative_folder},
-                        {"relative_path", file.relative_path},
-                        {"full_path", file.full_path},
-                        {"size_bytes", file.size_bytes},
-                        {"modified_at", file.modified_at}});
-    return maps;
+std::vector<MidiArchiveFileRecord> list_midi_archive_files(const QString& archive_root,
+                                                           const ArchiveProtectedFolders& folders) {
+    return vq::list_midi_archive_files(archive_root, protected_folders(folders));
 }
 
 ArchiveDeleteCounts delete_selected_midi_archive_files(DatabaseManager& database,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/organizer/archive_files.h"
 #include "app/organizer/copy_job_store.h"
+#include "app/organizer/review_approval_store.h"
+#include "app/organizer/source_archive.h"
 
 #include <QObject>
 #include <QString>
@@ -16,8 +19,8 @@ class DatabaseManager;
 }
 
 // The page's one seam to the analysis rows, review approvals, planners from safe rows and
-// approvals, and the source archive: each call hands the engine's records to the page as row
-// maps under the engine's own field names.
+// approvals, and the source archive: analysis rows pass as row maps under the engine's own field
+// names, the other records as the engine's own types.
 namespace vq::organizer_engines {
 
 // The stored analysis batch that a save made, and the summary of the newest one.
@@ -58,12 +61,14 @@ std::optional<AnalysisBatchSummary> get_latest_analysis_preview_summary(Database
 std::vector<QVariantMap> load_needs_review_backlog_rows(DatabaseManager& database);
 std::vector<QVariantMap> load_open_auto_safe_copy_rows(DatabaseManager& database);
 
-// Approvals as maps of the 16 fields of a review approval record.
-QVariantMap approve_analysis_row(DatabaseManager& database, const QVariantMap& row,
-                                 const QString& notes);
-std::vector<QVariantMap> list_review_approvals(DatabaseManager& database, int limit);
-QVariantMap set_review_approval_status(DatabaseManager& database, const QString& source_path,
-                                       const QString& approval_status, const QString& notes);
+ReviewApprovalRecord approve_analysis_row(DatabaseManager& database, const QVariantMap& row,
+                                          const QString& notes);
+// Of every status.
+std::vector<ReviewApprovalRecord> list_review_approvals(DatabaseManager& database, int limit);
+ReviewApprovalRecord set_review_approval_status(DatabaseManager& database,
+                                                const QString& source_path,
+                                                const QString& approval_status,
+                                                const QString& notes);
 
 OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
                                                     const QString& organized_root, int max_files);
@@ -95,14 +100,15 @@ struct ArchiveProtectedFolders {
     QString organized_root;
 };
 
-std::vector<QVariantMap> get_verified_source_archive_candidates(DatabaseManager& database);
+std::vector<SourceArchiveCandidate>
+get_verified_source_archive_candidates(DatabaseManager& database);
 // All candidates, not only the ones one run moves.
 int count_verified_source_archive_candidates(DatabaseManager& database);
 SourceArchiveCounts archive_verified_source_candidates(DatabaseManager& database,
                                                        const QString& archive_root,
                                                        const ArchiveProtectedFolders& folders);
-std::vector<QVariantMap> list_midi_archive_files(const QString& archive_root,
-                                                 const ArchiveProtectedFolders& folders);
+std::vector<MidiArchiveFileRecord> list_midi_archive_files(const QString& archive_root,
+                                                           const ArchiveProtectedFolders& folders);
 ArchiveDeleteCounts delete_selected_midi_archive_files(DatabaseManager& database,
                                                        const QString& archive_root,
                                                        const QStringList& full_paths,

@@ -4,6 +4,7 @@
 #include "app/core/text_rules.h"
 #include "app/gui/organizer/library_organizer_widget.h"
 #include "app/gui/organizer/organizer_engine_adapter.h"
+#include "app/gui/organizer/organizer_views.h"
 #include "app/gui/shell/dialog_provider.h"
 #include "app/shell/language_service.h"
 #include "app/source/manual_corrections_service.h"
@@ -109,18 +110,17 @@ void OrganizerReviewActions::approve_selected_review_row() {
         return;
     try {
         QVariantMap map = page_.row_map(row);
-        const QVariantMap record = organizer_engines::approve_analysis_row(
+        const ReviewApprovalRecord record = organizer_engines::approve_analysis_row(
             page_.database(), map,
             QStringLiteral("Approved from Library Organizer MusicBrainz Preview."));
-        map.insert("review_approval_id", record.value("id"));
-        map.insert("review_approval_status", record.value("approval_status"));
-        map.insert("approved_artist", record.value("approved_artist"));
-        map.insert("approved_title", record.value("approved_title"));
+        map.insert("review_approval_id", record.id);
+        map.insert("review_approval_status", record.approval_status);
+        map.insert("approved_artist", record.approved_artist);
+        map.insert("approved_title", record.approved_title);
         page_.set_row_map(row, map);
         page_.update_review_details(row);
         page_.set_status(t(QStringLiteral("library_organizer.status.review_row_approved"),
-                           {{"artist", record.value("approved_artist")},
-                            {"title", record.value("approved_title")}}));
+                           {{"artist", record.approved_artist}, {"title", record.approved_title}}));
     } catch (const std::exception& error) {
         page_.set_status(t(QStringLiteral("library_organizer.status.review_row_approval_failed"),
                            {{"message", error_text(error)}}));
@@ -133,16 +133,15 @@ void OrganizerReviewActions::show_review_approvals() {
     page_.set_busy(true);
     const auto not_busy = qScopeGuard([this] { page_.set_busy(false); });
     page_.process_pending_events();
-    const std::vector<QVariantMap> approvals =
+    const std::vector<ReviewApprovalRecord> approvals =
         organizer_engines::list_review_approvals(page_.database(), 500);
     page_.set_current_job_id(std::nullopt);
-    page_.fill_rows(approvals);
+    page_.fill_rows(organizer_row_maps(approvals));
     int approved = 0;
     int inactive = 0;
-    for (const QVariantMap& approval : approvals) {
-        const QString status = approval.value("approval_status").toString();
-        approved += status == APPROVED ? 1 : 0;
-        inactive += status == INACTIVE ? 1 : 0;
+    for (const ReviewApprovalRecord& approval : approvals) {
+        approved += approval.approval_status == APPROVED ? 1 : 0;
+        inactive += approval.approval_status == INACTIVE ? 1 : 0;
     }
     if (!approvals.empty())
         page_.select_row(0);
@@ -192,17 +191,16 @@ void OrganizerReviewActions::change_selected_approval_status(const QString& new_
         return;
     }
     try {
-        const QVariantMap record = organizer_engines::set_review_approval_status(
+        const ReviewApprovalRecord record = organizer_engines::set_review_approval_status(
             page_.database(), map.value("source_path").toString(), new_status, notes);
-        map.insert("approval_status", record.value("approval_status"));
-        map.insert("notes", record.value("notes"));
-        map.insert("updated_at", record.value("updated_at"));
+        map.insert("approval_status", record.approval_status);
+        map.insert("notes", record.notes ? QVariant(*record.notes) : QVariant());
+        map.insert("updated_at", record.updated_at);
         page_.set_row_map(row, map);
         page_.select_row(row);
         page_.update_review_details(row);
         page_.set_status(t(key("status.review_approval_", prefix) + QStringLiteral("d"),
-                           {{"artist", record.value("approved_artist")},
-                            {"title", record.value("approved_title")}}));
+                           {{"artist", record.approved_artist}, {"title", record.approved_title}}));
     } catch (const std::exception& error) {
         page_.set_status(t(key("status.review_approval_", prefix) + QStringLiteral("_failed"),
                            {{"message", error_text(error)}}));

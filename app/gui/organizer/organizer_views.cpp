@@ -51,6 +51,10 @@ const QStringList MANUAL_FIELDS{"id",
                                 "collision_strategy",
                                 "target_path",
                                 "source_path"};
+template <class T> QVariant optional_value(const std::optional<T>& value) {
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
 const QStringList MUSICBRAINZ_FIELDS{"file_id",
                                      "resolver_status",
                                      "selected_direction",
@@ -150,6 +154,61 @@ std::vector<ColumnSpec> column_specs(OrganizerView view) {
 }
 
 } // namespace
+
+QVariantMap organizer_row_map(const OrganizerJobAction& action) {
+    return {{"job_id", action.job_id},
+            {"status", action.status},
+            {"action_mode", action.action_mode},
+            {"source_filename", action.source_filename},
+            {"source_path", action.source_path},
+            {"detected_artist", action.detected_artist},
+            {"detected_title", action.detected_title},
+            {"detection_source", action.detection_source},
+            {"confidence_score", optional_value(action.confidence_score)},
+            {"target_path", action.target_path},
+            {"collision_strategy", action.collision_strategy}};
+}
+
+QVariantMap organizer_row_map(const ReviewApprovalRecord& approval) {
+    return {{"id", approval.id},
+            {"source_file_id", optional_value(approval.source_file_id)},
+            {"source_path", approval.source_path},
+            {"original_filename", approval.original_filename},
+            {"approved_artist", approval.approved_artist},
+            {"approved_title", approval.approved_title},
+            {"selected_direction", optional_value(approval.selected_direction)},
+            {"matched_artist_name", optional_value(approval.matched_artist_name)},
+            {"musicbrainz_match_status", optional_value(approval.musicbrainz_match_status)},
+            {"confidence_score", optional_value(approval.confidence_score)},
+            {"resolver_reason", optional_value(approval.resolver_reason)},
+            {"approval_status", approval.approval_status},
+            {"approval_source", approval.approval_source},
+            {"notes", optional_value(approval.notes)},
+            {"created_at", approval.created_at},
+            {"updated_at", approval.updated_at}};
+}
+
+QVariantMap organizer_row_map(const SourceArchiveCandidate& candidate) {
+    return {{"organizer_action_id", candidate.organizer_action_id},
+            {"file_id", candidate.file_id},
+            {"source_filename", candidate.source_filename},
+            {"source_path", candidate.source_path},
+            {"source_exists", candidate.source_exists},
+            {"source_size_bytes", optional_value(candidate.source_size_bytes)},
+            {"target_path", candidate.target_path},
+            {"verification_status", candidate.verification_status},
+            {"verification_message", candidate.verification_message}};
+}
+
+QVariantMap organizer_row_map(const MidiArchiveFileRecord& file) {
+    return {{"filename", file.filename},
+            {"extension", file.extension},
+            {"relative_folder", file.relative_folder},
+            {"relative_path", file.relative_path},
+            {"full_path", file.full_path},
+            {"size_bytes", file.size_bytes},
+            {"modified_at", file.modified_at}};
+}
 
 QString organizer_view_name(OrganizerView view) {
     switch (view) {

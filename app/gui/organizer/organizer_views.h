@@ -1,6 +1,10 @@
 #pragma once
 
 #include "app/gui/widgets/row_table_model.h"
+#include "app/organizer/archive_files.h"
+#include "app/organizer/copy_job_queries.h"
+#include "app/organizer/review_approval_store.h"
+#include "app/organizer/source_archive.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +35,20 @@ int organizer_view_row_height(OrganizerView view);
 const QStringList& organizer_view_fields(OrganizerView view);
 // Rows of the view from maps; names the view does not know are dropped, missing ones are null.
 SqlRows organizer_view_rows(OrganizerView view, const std::vector<QVariantMap>& maps);
+
+// The row maps the page keeps of the records it shows, under the records' field names.
+QVariantMap organizer_row_map(const OrganizerJobAction& action);
+QVariantMap organizer_row_map(const ReviewApprovalRecord& approval);
+QVariantMap organizer_row_map(const SourceArchiveCandidate& candidate);
+QVariantMap organizer_row_map(const MidiArchiveFileRecord& file);
+template <class Record>
+std::vector<QVariantMap> organizer_row_maps(const std::vector<Record>& records) {
+    std::vector<QVariantMap> maps;
+    maps.reserve(records.size());
+    for (const Record& record : records)
+        maps.push_back(organizer_row_map(record));
+    return maps;
+}
 
 // Display texts of stored codes: each falls back to the code itself, and to an empty text for an
 // absent value.

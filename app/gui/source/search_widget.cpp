@@ -81,13 +81,12 @@ void SearchWidget::retranslate_controls() {
 bool SearchWidget::explain_unplayable_file(const QString& file_path) {
     if (QFileInfo::exists(file_path))
         return false;
-    const std::optional<QVariantMap> archived =
+    const std::optional<ArchivedSourceAction> archived =
         find_archived_source_ ? find_archived_source_(file_path) : std::nullopt;
     if (archived)
         status_banner()->set_status(
-            t(u"search.playback.source_archived"_s,
-              {{u"filename"_s, path_name(file_path)},
-               {u"archive_path"_s, archived->value(u"archive_path"_s).toString()}}));
+            t(u"search.playback.source_archived"_s, {{u"filename"_s, path_name(file_path)},
+                                                     {u"archive_path"_s, archived->archive_path}}));
     else
         status_banner()->set_status(
             t(u"search.playback.source_missing"_s, {{u"path"_s, file_path}}));

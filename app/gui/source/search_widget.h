@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/gui/source/source_list_page.h"
+#include "app/organizer/source_archive.h"
 
 #include <functional>
 #include <optional>
@@ -9,8 +10,9 @@ class QLineEdit;
 
 namespace vq {
 
-// The newest ARCHIVED record of exactly this source path (archive_path among its values).
-using ArchivedSourceLookup = std::function<std::optional<QVariantMap>(const QString& source_path)>;
+// The newest ARCHIVED record of exactly this source path.
+using ArchivedSourceLookup =
+    std::function<std::optional<ArchivedSourceAction>(const QString& source_path)>;
 
 // Indexed source files whose name contains the searched text. It never loads by itself.
 class SearchWidget : public SourceListPage {
