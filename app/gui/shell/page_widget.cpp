@@ -2,6 +2,8 @@
 
 #include "app/gui/widgets/status_banner_widget.h"
 
+#include <QPushButton>
+
 namespace vq {
 
 PageWidget::PageWidget(Offers offers, std::optional<Json> settings, QWidget* parent)
@@ -21,6 +23,12 @@ void PageWidget::defer_row_reload_after_settings_change(const Json& settings) {
     replace_widget_settings(settings);
     if (offers(Offer::RowsLoadedOnce))
         rows_loaded_once_ = false;
+}
+
+QPushButton* PageWidget::action_button(const char* context, std::function<void()> action) {
+    auto* button = new QPushButton(this);
+    connect(button, &QPushButton::clicked, this, user_action(context, std::move(action)));
+    return button;
 }
 
 void PageWidget::show_action_failures_on(StatusBannerWidget* banner) {

@@ -6,7 +6,10 @@
 #include <QFlags>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
+
+class QPushButton;
 
 // The page contract: pages talk to the main window only through these signals, and the window
 // calls an optional operation only where the page offers it.
@@ -90,6 +93,8 @@ protected:
     template <class F> auto user_action(const char* context, F body) {
         return guard(context, std::move(body), action_failure_reporter());
     }
+    // A push button of the page whose click runs `action` as a user action.
+    QPushButton* action_button(const char* context, std::function<void()> action);
 
 private:
     void report_action_failure(const QString& error_text) const;

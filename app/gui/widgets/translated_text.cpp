@@ -3,6 +3,7 @@
 #include "app/shell/language_service.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace vq {
 
@@ -23,6 +24,11 @@ void set_untranslated_text(QLabel* label, const QString& text) {
     label->setProperty(KEY_PROPERTY, QVariant());
     label->setProperty(VALUES_PROPERTY, QVariant());
     label->setText(text);
+}
+
+void set_button_texts(QPushButton* button, const QString& key) {
+    button->setText(t(key));
+    button->setToolTip(t(key + QStringLiteral(".tooltip")));
 }
 
 void retranslate_labels(QWidget* root) {

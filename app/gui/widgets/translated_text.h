@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace vq {
@@ -14,6 +15,8 @@ void set_translated_text(QLabel* label, const QString& key, const QVariantMap& v
 // Shows a text that is not an interface text (a file's value, a service's message); it stays as
 // it is when the language changes.
 void set_untranslated_text(QLabel* label, const QString& text);
+// Shows the interface text of `key` on `button`, and that of `key` + ".tooltip" as its tooltip.
+void set_button_texts(QPushButton* button, const QString& key);
 // Sets every label below `root` that shows an interface text again in the present language.
 void retranslate_labels(QWidget* root);
 
