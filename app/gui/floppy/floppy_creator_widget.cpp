@@ -16,6 +16,7 @@
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/table_selection_controller.h"
 #include "app/gui/widgets/ticked_table.h"
+#include "app/gui/widgets/translated_text.h"
 #include "app/playback/midi_player_service.h"
 #include "app/shell/language_service.h"
 
@@ -153,10 +154,7 @@ void FloppyCreatorWidget::retranslate_ui() {
     clear_basket_button_->setText(t(u"floppy_creator.clear_basket"_s));
     playback_controls_->retranslate_ui();
     ticked_.select_all->retranslate_ui();
-    QStringList titles;
-    for (const char* key : COLUMN_KEYS)
-        titles << t(QString::fromLatin1(key));
-    ticked_.model->set_column_titles(titles);
+    ticked_.model->set_column_titles(translated_texts(COLUMN_KEYS));
     refresh_summary_line();
     refresh_status_summary();
 }

@@ -149,10 +149,7 @@ void ImgViewerWidget::retranslate_ui() {
         set_button_texts(button, QString::fromLatin1(key));
     playback_controls_->retranslate_ui();
     ticked_.select_all->retranslate_ui();
-    QStringList titles;
-    for (const char* key : COLUMN_KEYS)
-        titles << t(QString::fromLatin1(key));
-    ticked_.model->set_column_titles(titles);
+    ticked_.model->set_column_titles(translated_texts(COLUMN_KEYS));
     if (current_listing_) {
         fill_table();
         refresh_metadata();

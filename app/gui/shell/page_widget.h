@@ -15,6 +15,8 @@ class QPushButton;
 // calls an optional operation only where the page offers it.
 namespace vq {
 
+class ResultTableView;
+class RowTableModel;
 class StatusBannerWidget;
 
 class PageWidget : public QWidget {
@@ -95,6 +97,8 @@ protected:
     }
     // A push button of the page whose click runs `action` as a user action.
     QPushButton* action_button(const char* context, std::function<void()> action);
+    // A double click on a row of `view` asks for the detail of the row's file (file_selected).
+    void open_file_detail_on_double_click(ResultTableView* view, const RowTableModel* model);
 
 private:
     void report_action_failure(const QString& error_text) const;

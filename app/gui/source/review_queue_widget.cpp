@@ -99,12 +99,7 @@ ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& data
     layout->addWidget(playback_);
     ticked_.add_to(layout);
 
-    connect(ticked_.view, &ResultTableView::cell_double_clicked, this,
-            user_action("open file detail", [this](int row, int column) {
-                const QString path = ticked_.model->opened_file_path(row, column);
-                if (!path.isEmpty())
-                    emit file_selected(path);
-            }));
+    open_file_detail_on_double_click(ticked_.view, ticked_.model);
 
     retranslate_ui();
     load_rows();

@@ -65,12 +65,7 @@ SourceListPage::SourceListPage(Offers offers, const Json& settings, DatabaseMana
     layout->addWidget(status_);
     ticked_.add_to(layout);
 
-    connect(ticked_.view, &ResultTableView::cell_double_clicked, this,
-            user_action("open file detail", [this](int row, int column) {
-                const QString path = ticked_.model->opened_file_path(row, column);
-                if (!path.isEmpty())
-                    emit file_selected(path);
-            }));
+    open_file_detail_on_double_click(ticked_.view, ticked_.model);
 }
 
 void SourceListPage::update_settings(const Json& settings) {

@@ -26,6 +26,13 @@ void set_untranslated_text(QLabel* label, const QString& text) {
     label->setText(text);
 }
 
+QStringList translated_texts(std::span<const char* const> keys) {
+    QStringList texts;
+    for (const char* key : keys)
+        texts << t(QString::fromLatin1(key));
+    return texts;
+}
+
 void set_button_texts(QPushButton* button, const QString& key) {
     button->setText(t(key));
     button->setToolTip(t(key + QStringLiteral(".tooltip")));
