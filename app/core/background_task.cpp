@@ -1,20 +1,17 @@
 #include "app/core/background_task.h"
 
-#include "app/core/errors.h"
+#include "app/core/failure_text.h"
 #include "app/core/guard.h"
 #include "app/core/worker_thread.h"
 
 namespace vq {
 
 void BackgroundTaskWorker::run() {
-    try {
-        const QVariant result = task_(stop_source_.get_token());
-        emit finished_successfully(result);
-    } catch (const std::exception& error) {
-        emit failed(error_text(error));
-    } catch (...) {
-        emit failed(QStringLiteral("RuntimeError: unknown error"));
-    }
+    if (const auto failure = failure_text_of([this] {
+            const QVariant result = task_(stop_source_.get_token());
+            emit finished_successfully(result);
+        }))
+        emit failed(*failure);
     emit finished();
 }
 

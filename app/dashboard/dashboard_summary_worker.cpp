@@ -1,6 +1,6 @@
 #include "app/dashboard/dashboard_summary_worker.h"
 
-#include "app/core/errors.h"
+#include "app/core/failure_text.h"
 #include "app/dashboard/dashboard_artist_ticker_service.h"
 #include "app/dashboard/dashboard_metrics_service.h"
 
@@ -11,14 +11,11 @@ DashboardSummaryWorker::DashboardSummaryWorker(DatabaseManager& database) : data
 }
 
 void DashboardSummaryWorker::run() {
-    try {
-        const DashboardSummary summary = get_dashboard_summary(database_);
-        emit finished_successfully(summary, get_dashboard_artist_ticker_names());
-    } catch (const std::exception& e) {
-        emit failed(error_text(e));
-    } catch (...) {
-        emit failed(QStringLiteral("RuntimeError: unknown error"));
-    }
+    if (const auto failure = failure_text_of([this] {
+            const DashboardSummary summary = get_dashboard_summary(database_);
+            emit finished_successfully(summary, get_dashboard_artist_ticker_names());
+        }))
+        emit failed(*failure);
     emit finished();
 }
 

@@ -2,8 +2,8 @@
 
 #include "app/core/text_rules.h"
 #include "app/library/organized_library_filters.h"
+#include "app/library/organized_library_genre_map.h"
 
-#include <QSet>
 #include <algorithm>
 
 namespace vq {
@@ -14,20 +14,12 @@ build_genre_filter_options(const std::vector<OrganizedLibraryFile>& records,
     std::vector<GenreFilterOption> options{{GENRE_FILTER_ALL, fixed_labels.value(0)},
                                            {GENRE_FILTER_WITH_GENRE, fixed_labels.value(1)},
                                            {GENRE_FILTER_WITHOUT_GENRE, fixed_labels.value(2)}};
+    QStringList every_genre;
+    for (const OrganizedLibraryFile& record : records)
+        every_genre.append(record.genres);
     std::vector<std::pair<QString, QString>> genres; // folded, first spelling
-    QSet<QString> seen;
-    for (const OrganizedLibraryFile& record : records) {
-        for (const QString& genre : record.genres) {
-            const QString text = strip(genre);
-            if (text.isEmpty())
-                continue;
-            const QString folded = case_fold(text);
-            if (seen.contains(folded))
-                continue;
-            seen.insert(folded);
-            genres.emplace_back(folded, text);
-        }
-    }
+    for (const QString& text : normalize_genres(every_genre))
+        genres.emplace_back(case_fold(text), text);
     std::stable_sort(genres.begin(), genres.end(), [](const auto& a, const auto& b) {
         return code_point_less(a.first, b.first);
     });

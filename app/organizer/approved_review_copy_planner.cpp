@@ -121,13 +121,8 @@ public:
         const std::optional<PlannedSource> source = measure_if_present(approval.path);
         if (!source)
             return tally_.skip(SOURCE_MISSING);
-        const TargetChoice target =
-            make_target_path(organized_root_, approval.artist, approval.title,
-                             path_suffix(approval.path), used_targets_);
-        insert_planned_action(session_, tally_.result.job_id,
-                              planned_action(row, approval, organized_root_.path(), *source),
-                              target);
-        ++tally_.result.planned_count;
+        tally_.plan(session_, organized_root_, used_targets_,
+                    planned_action(row, approval, organized_root_.path(), *source));
     }
 
 private:
@@ -150,15 +145,11 @@ OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
     const Json source_json = approval_source ? Json(ss(*approval_source)) : Json(nullptr);
 
     PlanTally walk;
-    walk.result.organized_root = root;
-    walk.result.max_files = max_files;
     const Json first_summary{{"resolver_mode", RESOLVER_MODE},
                              {"source", "library_organizer_review_approvals"},
                              {"approval_source", source_json}};
-    walk.result.job_id = database.session_scope([&](Session& session) {
-        return insert_copy_job(session, {QString(ACTION_MODE_COPY), root, max_files, 1.0, false,
-                                         false, first_summary});
-    });
+    walk.open_job(database,
+                  {QString(ACTION_MODE_COPY), root, max_files, 1.0, false, false, first_summary});
 
     ApprovedReviewPages pages(approval_source ? std::optional(strip(*approval_source))
                                               : std::nullopt,
@@ -183,18 +174,11 @@ OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
         }
     });
 
-    const Json summary{{"planned_count", walk.result.planned_count},
-                       {"skipped_count", walk.result.skipped_count},
-                       {"failed_count", walk.result.failed_count},
-                       {"skip_reasons", walk.skip_reasons_json()},
-                       {"resolver_mode", RESOLVER_MODE},
-                       {"approval_source", source_json},
-                       {"mode", "COPY"},
-                       {"organized_root", ss(root)},
-                       {"max_files", max_files}};
-    database.session_scope([&](Session& session) {
-        finish_copy_job_planning(session, walk.result.job_id, walk.result, summary);
-    });
+    walk.finish_job(database, {{"resolver_mode", RESOLVER_MODE},
+                               {"approval_source", source_json},
+                               {"mode", "COPY"},
+                               {"organized_root", ss(root)},
+                               {"max_files", max_files}});
     return walk.result;
 }
 

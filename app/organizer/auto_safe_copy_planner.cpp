@@ -120,15 +120,11 @@ OrganizerPlanResult create_musicbrainz_auto_safe_copy_job(DatabaseManager& datab
 
     QSet<QString> used_targets = database.session_scope(read_reserved_target_keys);
     PlanTally walk;
-    walk.result.organized_root = root;
-    walk.result.max_files = max_files;
     const Json first_summary{{"resolver_mode", RESOLVER_MODE},
                              {"source", "library_organizer_analysis_preview_rows"},
                              {"requested_open_auto_safe_rows", requested}};
-    walk.result.job_id = database.session_scope([&](Session& session) {
-        return insert_copy_job(session, {QString(ACTION_MODE_COPY), root, max_files, 1.0, false,
-                                         false, first_summary});
-    });
+    walk.open_job(database,
+                  {QString(ACTION_MODE_COPY), root, max_files, 1.0, false, false, first_summary});
 
     walk_planning_steps(database, [&](Session& session, PlanningSteps& steps) {
         CopyGuard guard(session);
@@ -140,28 +136,17 @@ OrganizerPlanResult create_musicbrainz_auto_safe_copy_job(DatabaseManager& datab
                     if (const auto reason = skip_reason(session, guard, safe))
                         return walk.skip(*reason);
                     const PlannedSource source = measure_planned_source(safe.path);
-                    const TargetChoice target =
-                        make_target_path(organized_root, safe.artist, safe.title,
-                                         path_suffix(safe.path), used_targets);
-                    insert_planned_action(session, walk.result.job_id,
-                                          planned_action(*row, safe, root, source), target);
-                    ++walk.result.planned_count;
+                    walk.plan(session, organized_root, used_targets,
+                              planned_action(*row, safe, root, source));
                 },
                 [&](const std::exception& e) { walk.fail(u"error:"_s + qs(error_kind(e))); });
     });
 
-    const Json summary{{"planned_count", walk.result.planned_count},
-                       {"skipped_count", walk.result.skipped_count},
-                       {"failed_count", walk.result.failed_count},
-                       {"skip_reasons", walk.skip_reasons_json()},
-                       {"resolver_mode", RESOLVER_MODE},
-                       {"mode", "COPY"},
-                       {"organized_root", ss(root)},
-                       {"max_files", max_files},
-                       {"requested_open_auto_safe_rows", requested}};
-    database.session_scope([&](Session& session) {
-        finish_copy_job_planning(session, walk.result.job_id, walk.result, summary);
-    });
+    walk.finish_job(database, {{"resolver_mode", RESOLVER_MODE},
+                               {"mode", "COPY"},
+                               {"organized_root", ss(root)},
+                               {"max_files", max_files},
+                               {"requested_open_auto_safe_rows", requested}});
     return walk.result;
 }
 

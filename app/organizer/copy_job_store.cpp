@@ -137,6 +137,21 @@ QString insert_planned_action(Session& session, const QString& job_id, const Pla
     return id;
 }
 
+void PlanTally::open_job(DatabaseManager& database, const NewCopyJob& job) {
+    result.organized_root = job.organized_root;
+    result.max_files = job.max_files;
+    result.job_id =
+        database.session_scope([&](Session& session) { return insert_copy_job(session, job); });
+}
+
+void PlanTally::plan(Session& session, OrganizedRoot& root, QSet<QString>& used_targets,
+                     const PlannedAction& action) {
+    const TargetChoice target = make_target_path(
+        root, action.detected_artist, action.detected_title, action.source_extension, used_targets);
+    insert_planned_action(session, result.job_id, action, target);
+    ++result.planned_count;
+}
+
 void PlanTally::skip(const QString& reason) {
     ++result.skipped_count;
     ++skip_reasons[reason];
@@ -152,6 +167,18 @@ Json PlanTally::skip_reasons_json() const {
     for (const auto& [reason, count] : skip_reasons)
         reasons[ss(reason)] = count;
     return reasons;
+}
+
+void PlanTally::finish_job(DatabaseManager& database, const Json& details) const {
+    Json summary{{"planned_count", result.planned_count},
+                 {"skipped_count", result.skipped_count},
+                 {"failed_count", result.failed_count},
+                 {"skip_reasons", skip_reasons_json()}};
+    for (const auto& [key, value] : details.items())
+        summary[key] = value;
+    database.session_scope([&](Session& session) {
+        finish_copy_job_planning(session, result.job_id, result, summary);
+    });
 }
 
 QSet<QString> read_reserved_target_keys(Session& session) {

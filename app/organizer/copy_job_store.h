@@ -14,7 +14,9 @@
 namespace vq {
 
 class DatabaseManager;
+class OrganizedRoot;
 class Session;
+struct PlannedAction;
 struct TargetChoice;
 
 struct OrganizerPlanResult {
@@ -45,9 +47,18 @@ struct PlanTally {
     OrganizerPlanResult result;
     std::map<QString, int> skip_reasons;
 
+    // Inserts the run's job (in its own unit of work) and takes its id, root and file limit.
+    void open_job(DatabaseManager& database, const NewCopyJob& job);
+    // Writes `action` with a free target below `root` for its artist, title and extension, and
+    // counts it planned.
+    void plan(Session& session, OrganizedRoot& root, QSet<QString>& used_targets,
+              const PlannedAction& action);
     void skip(const QString& reason);
     void fail(const QString& reason);
     Json skip_reasons_json() const;
+    // Ends the job's planning (in its own unit of work) with a summary of the counts, the skip
+    // reasons and then `details`.
+    void finish_job(DatabaseManager& database, const Json& details) const;
 };
 
 // Walks the items of one planning run inside one unit of work: each item under a savepoint, so a

@@ -1,6 +1,6 @@
 #include "app/organizer/library_organizer_musicbrainz_worker.h"
 
-#include "app/core/errors.h"
+#include "app/core/failure_text.h"
 #include "app/musicbrainz/musicbrainz_service.h"
 #include "app/musicbrainz/stop_aware_lookups.h"
 #include "app/organizer/musicbrainz_preview_run.h"
@@ -34,25 +34,22 @@ void LibraryOrganizerMusicBrainzWorker::emit_progress(const QVariantMap& progres
 }
 
 void LibraryOrganizerMusicBrainzWorker::run() {
-    try {
-        MusicBrainzService service(database_);
-        StopAwareLookups lookups(service, stop_source_.get_token());
-        MusicBrainzPreviewRun preview(database_, lookups, midi_file_metadata_reader(),
-                                      stop_source_.get_token());
-        const std::vector<MusicBrainzResolverPreviewRow> rows =
-            preview.build_musicbrainz_resolver_preview(
-                max_candidates_, max_scan_rows_, force_refresh_, source_root_,
-                [this](const QVariantMap& progress) { emit_progress(progress); });
-        QList<AnalysisPreviewRow> analysis_rows;
-        analysis_rows.reserve(static_cast<qsizetype>(rows.size()));
-        for (const MusicBrainzResolverPreviewRow& row : rows)
-            analysis_rows.append(AnalysisPreviewRow::from_preview_row(row));
-        emit finished_successfully(analysis_rows);
-    } catch (const std::exception& e) {
-        emit failed(error_text(e));
-    } catch (...) {
-        emit failed(u"RuntimeError: unknown error"_s);
-    }
+    if (const auto failure = failure_text_of([this] {
+            MusicBrainzService service(database_);
+            StopAwareLookups lookups(service, stop_source_.get_token());
+            MusicBrainzPreviewRun preview(database_, lookups, midi_file_metadata_reader(),
+                                          stop_source_.get_token());
+            const std::vector<MusicBrainzResolverPreviewRow> rows =
+                preview.build_musicbrainz_resolver_preview(
+                    max_candidates_, max_scan_rows_, force_refresh_, source_root_,
+                    [this](const QVariantMap& progress) { emit_progress(progress); });
+            QList<AnalysisPreviewRow> analysis_rows;
+            analysis_rows.reserve(static_cast<qsizetype>(rows.size()));
+            for (const MusicBrainzResolverPreviewRow& row : rows)
+                analysis_rows.append(AnalysisPreviewRow::from_preview_row(row));
+            emit finished_successfully(analysis_rows);
+        }))
+        emit failed(*failure);
     emit finished();
 }
 

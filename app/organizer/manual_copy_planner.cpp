@@ -80,20 +80,12 @@ void plan_candidate(Session& session, CopyGuard& guard, Walk& walk, const SqlRow
     const QString title = clean_manual_name(file[QStringLiteral("manual_title")].toString());
     if (const auto reason = skip_reason(guard, file, artist, title, request.confidence_threshold))
         return walk.skip(*reason);
-    const TargetChoice target = make_target_path(
-        root, artist, title, file[QStringLiteral("extension")].toString(), walk.used_targets);
-    insert_planned_action(session, walk.result.job_id,
-                          planned_action(file, mode, root.path(), artist, title), target);
-    ++walk.result.planned_count;
+    walk.plan(session, root, walk.used_targets,
+              planned_action(file, mode, root.path(), artist, title));
 }
 
-Json summary_of(const Walk& walk, const ManualPlanRequest& request, const QString& mode,
-                const QString& root) {
-    return {{"planned_count", walk.result.planned_count},
-            {"skipped_count", walk.result.skipped_count},
-            {"failed_count", walk.result.failed_count},
-            {"skip_reasons", walk.skip_reasons_json()},
-            {"mode", ss(mode)},
+Json summary_details(const ManualPlanRequest& request, const QString& mode, const QString& root) {
+    return {{"mode", ss(mode)},
             {"organized_root", ss(root)},
             {"confidence_threshold", request.confidence_threshold},
             {"dry_run", request.dry_run},
@@ -114,12 +106,8 @@ OrganizerPlanResult plan_library_organizer_job(DatabaseManager& database,
     const QString root = organized_root_text(request.organized_root.value_or(default_root()));
 
     Walk walk;
-    walk.result.organized_root = root;
-    walk.result.max_files = request.max_files;
-    walk.result.job_id = database.session_scope([&](Session& session) {
-        return insert_copy_job(session, {mode, root, request.max_files,
-                                         request.confidence_threshold, request.dry_run, true});
-    });
+    walk.open_job(database, {mode, root, request.max_files, request.confidence_threshold,
+                             request.dry_run, true});
     walk_planning_steps(database, [&](Session& session, PlanningSteps& steps) {
         const SqlRows candidates =
             session.execute(CANDIDATES, {{QStringLiteral("limit"), request.max_scan_rows}});
@@ -135,10 +123,7 @@ OrganizerPlanResult plan_library_organizer_job(DatabaseManager& database,
                 });
         }
     });
-    database.session_scope([&](Session& session) {
-        finish_copy_job_planning(session, walk.result.job_id, walk.result,
-                                 summary_of(walk, request, mode, root));
-    });
+    walk.finish_job(database, summary_details(request, mode, root));
     return walk.result;
 }
 

@@ -1,6 +1,6 @@
 #include "app/source/source_ingest_worker.h"
 
-#include "app/core/errors.h"
+#include "app/core/failure_text.h"
 #include "app/source/scan_ingest_service.h"
 
 namespace vq {
@@ -30,16 +30,13 @@ void SourceIngestWorker::emit_progress(const QVariantMap& progress) {
 }
 
 void SourceIngestWorker::run() {
-    try {
-        const QVariantMap result = ScanIngestService(database_).ingest_directory(
-            source_root_, [this](const QVariantMap& progress) { emit_progress(progress); },
-            stop_source_.get_token());
-        emit finished_successfully(result);
-    } catch (const std::exception& e) {
-        emit failed(error_text(e));
-    } catch (...) {
-        emit failed(QStringLiteral("RuntimeError: unknown error"));
-    }
+    if (const auto failure = failure_text_of([this] {
+            const QVariantMap result = ScanIngestService(database_).ingest_directory(
+                source_root_, [this](const QVariantMap& progress) { emit_progress(progress); },
+                stop_source_.get_token());
+            emit finished_successfully(result);
+        }))
+        emit failed(*failure);
     emit finished();
 }
 

@@ -1,6 +1,6 @@
 #include "app/source/source_list_query_worker.h"
 
-#include "app/core/errors.h"
+#include "app/core/failure_text.h"
 
 namespace vq {
 
@@ -8,13 +8,9 @@ SourceListQueryWorker::SourceListQueryWorker(DatabaseManager& database, Query qu
     : database_(database), query_(std::move(query)) {}
 
 void SourceListQueryWorker::run() {
-    try {
-        emit finished_successfully(query_(database_));
-    } catch (const std::exception& e) {
-        emit failed(error_text(e));
-    } catch (...) {
-        emit failed(QStringLiteral("RuntimeError: unknown error"));
-    }
+    if (const auto failure =
+            failure_text_of([this] { emit finished_successfully(query_(database_)); }))
+        emit failed(*failure);
     emit finished();
 }
 

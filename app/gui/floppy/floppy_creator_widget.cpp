@@ -8,12 +8,15 @@
 #include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
 #include "app/gui/widgets/no_wheel_boxes.h"
+#include "app/gui/widgets/page_heading.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/table_selection_controller.h"
+#include "app/gui/widgets/ticked_table.h"
+#include "app/gui/widgets/translated_text.h"
 #include "app/playback/midi_player_service.h"
 #include "app/shell/language_service.h"
 
@@ -80,11 +83,8 @@ FloppyCreatorWidget::FloppyCreatorWidget(DatabaseManager& database, const Json& 
 
 void FloppyCreatorWidget::build_ui() {
     auto* layout = new QVBoxLayout(this);
-    title_ = new QLabel(this);
-    title_->setObjectName(u"PageTitle"_s);
-    description_ = new QLabel(this);
-    description_->setObjectName(u"MetricSubtitle"_s);
-    description_->setWordWrap(true);
+    title_ = make_page_title(this);
+    description_ = make_page_description(this);
     layout->addWidget(title_);
     layout->addWidget(description_);
 
@@ -104,21 +104,17 @@ void FloppyCreatorWidget::build_ui() {
     // The buttons wrap onto another row when their texts (another language) outgrow the window.
     auto* action_row = new FlowLayout;
     action_row->setSpacing(6);
-    const auto button = [&](const char* context, void (FloppyCreatorWidget::*action)()) {
-        auto* created = new QPushButton(this);
-        connect(created, &QPushButton::clicked, this,
-                user_action(context, [this, action](bool) { (this->*action)(); }));
-        action_row->addWidget(created);
-        return created;
-    };
-    refresh_button_ = button("floppy refresh", &FloppyCreatorWidget::load_rows);
-    pack_button_ = button("floppy pack", &FloppyCreatorWidget::pack);
-    create_img_button_ = button("floppy create images", &FloppyCreatorWidget::create_images);
-    open_output_button_ = button("floppy open output", &FloppyCreatorWidget::open_output);
+    refresh_button_ = action_button("floppy refresh", [this] { load_rows(); });
+    pack_button_ = action_button("floppy pack", [this] { pack(); });
+    create_img_button_ = action_button("floppy create images", [this] { create_images(); });
+    open_output_button_ = action_button("floppy open output", [this] { open_output(); });
     open_output_button_->setEnabled(false);
     remove_selected_button_ =
-        button("floppy remove selected", &FloppyCreatorWidget::remove_selected);
-    clear_basket_button_ = button("floppy clear basket", &FloppyCreatorWidget::clear_basket);
+        action_button("floppy remove selected", [this] { remove_selected(); });
+    clear_basket_button_ = action_button("floppy clear basket", [this] { clear_basket(); });
+    for (QPushButton* button : {refresh_button_, pack_button_, create_img_button_,
+                                open_output_button_, remove_selected_button_, clear_basket_button_})
+        action_row->addWidget(button);
     layout->addLayout(action_row);
 
     playback_controls_ = new PlaybackControlsWidget(
@@ -137,17 +133,10 @@ void FloppyCreatorWidget::build_ui() {
     status_banner_ = new StatusBannerWidget(this);
     show_action_failures_on(status_banner_);
     layout->addWidget(status_banner_);
-    select_all_ = new SelectAllCheckbox({}, this);
-    layout->addWidget(select_all_);
-
-    model_ = new RowTableModel(basket_columns(), 0, this);
-    table_ = new ResultTableView(this);
-    table_->setModel(model_);
-    table_->configure_read_only_table(QString::fromLatin1(TABLE_KEY),
-                                      {90, 110, 120, 420, 120, 180, 120, 700});
-    selection_ = new TableSelectionController(
-        model_, select_all_, [this] { refresh_status_summary(); }, this);
-    layout->addWidget(table_, 1);
+    ticked_ = make_ticked_table(this, basket_columns(), 0, QString::fromLatin1(TABLE_KEY),
+                                {90, 110, 120, 420, 120, 180, 120, 700},
+                                [this] { refresh_status_summary(); });
+    ticked_.add_to(layout);
     overlay_ = new LoadingOverlayWidget(this);
 }
 
@@ -164,11 +153,8 @@ void FloppyCreatorWidget::retranslate_ui() {
     remove_selected_button_->setText(t(u"floppy_creator.remove_selected"_s));
     clear_basket_button_->setText(t(u"floppy_creator.clear_basket"_s));
     playback_controls_->retranslate_ui();
-    select_all_->retranslate_ui();
-    QStringList titles;
-    for (const char* key : COLUMN_KEYS)
-        titles << t(QString::fromLatin1(key));
-    model_->set_column_titles(titles);
+    ticked_.select_all->retranslate_ui();
+    ticked_.model->set_column_titles(translated_texts(COLUMN_KEYS));
     refresh_summary_line();
     refresh_status_summary();
 }
@@ -188,7 +174,7 @@ void FloppyCreatorWidget::update_settings(const Json& settings) {
 
 void FloppyCreatorWidget::load_rows() {
     current_rows_ = basket_.get_floppy_basket_items();
-    selection_->reset_select_all_checkbox();
+    ticked_.selection->reset_select_all_checkbox();
     fill_table();
     refresh_summary_line();
     refresh_status_summary();
@@ -201,7 +187,7 @@ void FloppyCreatorWidget::fill_table() {
         values.push_back({optional_value(item.disk_number), optional_value(item.disk_position),
                           item.filename, item.file_size_bytes, item.source, item.status,
                           item.file_path});
-    model_->fill(make_table_rows(ROW_FIELDS, std::move(values)));
+    ticked_.model->fill(make_table_rows(ROW_FIELDS, std::move(values)));
 }
 
 void FloppyCreatorWidget::refresh_summary_line() {
@@ -219,8 +205,8 @@ void FloppyCreatorWidget::refresh_summary_line() {
 
 void FloppyCreatorWidget::refresh_status_summary() {
     set_status(t(u"floppy_creator.status.summary"_s,
-                 {{u"count"_s, count_text(model_->row_count())},
-                  {u"selected"_s, count_text(selection_->get_selected_count())}}));
+                 {{u"count"_s, count_text(ticked_.model->row_count())},
+                  {u"selected"_s, count_text(ticked_.selection->get_selected_count())}}));
 }
 
 void FloppyCreatorWidget::set_status(const QString& message) {
@@ -233,11 +219,11 @@ void FloppyCreatorWidget::showEvent(QShowEvent* event) {
 }
 
 void FloppyCreatorWidget::set_all_rows_checked(bool checked) {
-    selection_->set_all_rows_checked(checked);
+    ticked_.selection->set_all_rows_checked(checked);
 }
 
 void FloppyCreatorWidget::clear_checked_rows(bool update_status) {
-    selection_->clear(update_status);
+    ticked_.selection->clear(update_status);
 }
 
 void FloppyCreatorWidget::pack() {
@@ -250,7 +236,7 @@ void FloppyCreatorWidget::pack() {
     set_status(t(u"floppy_creator.status.packed_summary"_s,
                  {{u"disks"_s, count_text(result.disk_count)},
                   {u"oversized"_s, count_text(result.oversized_count)},
-                  {u"active"_s, count_text(model_->row_count())},
+                  {u"active"_s, count_text(ticked_.model->row_count())},
                   {u"selected"_s, u"0"_s}}));
 }
 
@@ -307,7 +293,7 @@ void FloppyCreatorWidget::finish_export(const FloppyExportResult& result) {
     set_status(t(u"floppy_creator.status.img_created_summary"_s,
                  {{u"count"_s, count_text(result.image_count)},
                   {u"path"_s, result.output_dir},
-                  {u"active"_s, count_text(model_->row_count())},
+                  {u"active"_s, count_text(ticked_.model->row_count())},
                   {u"selected"_s, u"0"_s}}));
 }
 
@@ -324,7 +310,7 @@ void FloppyCreatorWidget::open_output() {
 }
 
 void FloppyCreatorWidget::remove_selected() {
-    const std::vector<int> ticked = selection_->get_checked_row_indices();
+    const std::vector<int> ticked = ticked_.selection->get_checked_row_indices();
     if (ticked.empty()) {
         set_status(t(u"floppy_creator.no_selection"_s));
         return;
@@ -344,7 +330,7 @@ void FloppyCreatorWidget::remove_selected() {
     load_rows();
     set_status(t(u"floppy_creator.status.removed_summary"_s,
                  {{u"removed"_s, count_text(removed)},
-                  {u"active"_s, count_text(model_->row_count())},
+                  {u"active"_s, count_text(ticked_.model->row_count())},
                   {u"selected"_s, u"0"_s}}));
 }
 
@@ -355,8 +341,8 @@ void FloppyCreatorWidget::clear_basket() {
 }
 
 void FloppyCreatorWidget::play() {
-    const std::vector<int> ticked = selection_->get_checked_row_indices();
-    const int row = ticked.empty() ? table_->current_row() : ticked.front();
+    const std::vector<int> ticked = ticked_.selection->get_checked_row_indices();
+    const int row = ticked.empty() ? ticked_.view->current_row() : ticked.front();
     const QString path = row >= 0 && row < static_cast<int>(current_rows_.size())
                              ? current_rows_[static_cast<size_t>(row)].file_path
                              : QString();

@@ -3,6 +3,7 @@
 #include "app/floppy/floppy_basket_export.h"
 #include "app/floppy/floppy_basket_service.h"
 #include "app/gui/shell/page_widget.h"
+#include "app/gui/widgets/ticked_table.h"
 
 #include <QString>
 #include <vector>
@@ -16,11 +17,7 @@ namespace vq {
 class DatabaseManager;
 class LoadingOverlayWidget;
 class PlaybackControlsWidget;
-class ResultTableView;
-class RowTableModel;
-class SelectAllCheckbox;
 class StatusBannerWidget;
-class TableSelectionController;
 
 // The floppy creator page: the ACTIVE basket entries with their disks, packing, one image per
 // disk (written on a worker thread), removal and playback of entries.
@@ -82,10 +79,7 @@ private:
     PlaybackControlsWidget* playback_controls_;
     QLabel* summary_label_;
     StatusBannerWidget* status_banner_;
-    SelectAllCheckbox* select_all_;
-    RowTableModel* model_;
-    ResultTableView* table_;
-    TableSelectionController* selection_;
+    TickedTable ticked_;
     LoadingOverlayWidget* overlay_;
 };
 

@@ -11,12 +11,15 @@
 #include "app/gui/shell/folder_opener.h"
 #include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
+#include "app/gui/widgets/page_heading.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/table_selection_controller.h"
+#include "app/gui/widgets/ticked_table.h"
+#include "app/gui/widgets/translated_text.h"
 #include "app/playback/midi_player_service.h"
 #include "app/shell/language_service.h"
 
@@ -74,20 +77,10 @@ ImgViewerWidget::ImgViewerWidget(const Json& settings, QWidget* parent)
 
 ImgViewerWidget::~ImgViewerWidget() = default;
 
-QPushButton* ImgViewerWidget::add_button(const char* context, void (ImgViewerWidget::*action)()) {
-    auto* button = new QPushButton(this);
-    connect(button, &QPushButton::clicked, this,
-            user_action(context, [this, action](bool) { (this->*action)(); }));
-    return button;
-}
-
 void ImgViewerWidget::build_ui() {
     auto* layout = new QVBoxLayout(this);
-    title_ = new QLabel(this);
-    title_->setObjectName(u"PageTitle"_s);
-    description_ = new QLabel(this);
-    description_->setObjectName(u"MetricSubtitle"_s);
-    description_->setWordWrap(true);
+    title_ = make_page_title(this);
+    description_ = make_page_description(this);
     layout->addWidget(title_);
     layout->addWidget(description_);
 
@@ -95,9 +88,9 @@ void ImgViewerWidget::build_ui() {
     path_label_ = new QLabel(this);
     path_field_ = new QLineEdit(this);
     path_field_->setReadOnly(true);
-    open_button_ = add_button("img viewer open", &ImgViewerWidget::open_image);
-    reload_button_ = add_button("img viewer reload", &ImgViewerWidget::reload_image);
-    open_folder_button_ = add_button("img viewer open folder", &ImgViewerWidget::open_image_folder);
+    open_button_ = action_button("img viewer open", [this] { open_image(); });
+    reload_button_ = action_button("img viewer reload", [this] { reload_image(); });
+    open_folder_button_ = action_button("img viewer open folder", [this] { open_image_folder(); });
     path_row->addWidget(path_label_);
     path_row->addWidget(path_field_, 1);
     for (QPushButton* button : {open_button_, reload_button_, open_folder_button_})
@@ -115,11 +108,11 @@ void ImgViewerWidget::build_ui() {
         u"img_viewer.play.tooltip"_s, u"table_actions.pause"_s, u"table_actions.pause.tooltip"_s,
         u"table_actions.stop"_s, u"table_actions.stop.tooltip"_s, this);
     action_row->addWidget(playback_controls_);
-    add_files_button_ = add_button("img viewer add files", &ImgViewerWidget::add_files);
-    stage_button_ = add_button("img viewer stage", &ImgViewerWidget::stage_unstage_selected);
-    clear_staged_button_ = add_button("img viewer clear staged", &ImgViewerWidget::clear_staged);
-    save_as_button_ = add_button("img viewer save as", &ImgViewerWidget::save_as);
-    extract_button_ = add_button("img viewer extract", &ImgViewerWidget::extract);
+    add_files_button_ = action_button("img viewer add files", [this] { add_files(); });
+    stage_button_ = action_button("img viewer stage", [this] { stage_unstage_selected(); });
+    clear_staged_button_ = action_button("img viewer clear staged", [this] { clear_staged(); });
+    save_as_button_ = action_button("img viewer save as", [this] { save_as(); });
+    extract_button_ = action_button("img viewer extract", [this] { extract(); });
     for (QPushButton* button :
          {add_files_button_, stage_button_, clear_staged_button_, save_as_button_, extract_button_})
         action_row->addWidget(button);
@@ -132,17 +125,10 @@ void ImgViewerWidget::build_ui() {
     metadata_->setReadOnly(true);
     metadata_->setMinimumHeight(150);
     layout->addWidget(metadata_);
-    select_all_ = new SelectAllCheckbox({}, this);
-    layout->addWidget(select_all_);
-
-    model_ = new RowTableModel(file_columns(), 0, this);
-    table_ = new ResultTableView(this);
-    table_->setModel(model_);
-    table_->configure_read_only_table(QString::fromLatin1(TABLE_KEY),
-                                      {80, 320, 130, 120, 120, 180});
-    selection_ = new TableSelectionController(
-        model_, select_all_, [this] { refresh_status_summary(); }, this);
-    layout->addWidget(table_, 1);
+    ticked_ =
+        make_ticked_table(this, file_columns(), 0, QString::fromLatin1(TABLE_KEY),
+                          {80, 320, 130, 120, 120, 180}, [this] { refresh_status_summary(); });
+    ticked_.add_to(layout);
     overlay_ = new LoadingOverlayWidget(this);
 }
 
@@ -159,16 +145,11 @@ void ImgViewerWidget::retranslate_ui() {
         {clear_staged_button_, "img_viewer.clear_staged"},
         {save_as_button_, "img_viewer.save_as"},
         {extract_button_, "img_viewer.extract"}};
-    for (const auto& [button, key] : editing) {
-        button->setText(t(QString::fromLatin1(key)));
-        button->setToolTip(t(QString::fromLatin1(key) + u".tooltip"_s));
-    }
+    for (const auto& [button, key] : editing)
+        set_button_texts(button, QString::fromLatin1(key));
     playback_controls_->retranslate_ui();
-    select_all_->retranslate_ui();
-    QStringList titles;
-    for (const char* key : COLUMN_KEYS)
-        titles << t(QString::fromLatin1(key));
-    model_->set_column_titles(titles);
+    ticked_.select_all->retranslate_ui();
+    ticked_.model->set_column_titles(translated_texts(COLUMN_KEYS));
     if (current_listing_) {
         fill_table();
         refresh_metadata();
@@ -241,12 +222,12 @@ void ImgViewerWidget::fill_table() {
                           path});
         styles.push_back(ADD_STYLE);
     }
-    model_->fill(make_table_rows(ROW_FIELDS, std::move(values)));
+    ticked_.model->fill(make_table_rows(ROW_FIELDS, std::move(values)));
     for (size_t row = 0; row < styles.size(); ++row) {
         if (styles[row].background.isValid())
-            model_->set_row_style(static_cast<int>(row), styles[row]);
+            ticked_.model->set_row_style(static_cast<int>(row), styles[row]);
     }
-    select_all_->set_checked_without_signal(false);
+    ticked_.select_all->set_checked_without_signal(false);
 }
 
 std::vector<qint64> ImgViewerWidget::staged_add_sizes() const {
@@ -273,7 +254,7 @@ void ImgViewerWidget::refresh_status_summary() {
     const Fat12StagingProjection plan = projection();
     set_status(t(u"img_viewer.status.summary_with_projected"_s,
                  {{u"count"_s, format_count(current_listing_->files.size())},
-                  {u"selected"_s, format_count(model_->ticked_count())},
+                  {u"selected"_s, format_count(ticked_.model->ticked_count())},
                   {u"used"_s, format_bytes(used)},
                   {u"image_size"_s, format_bytes(current_listing_->info.image_size_bytes)},
                   {u"staged_remove"_s, format_count(staged_remove_dos_names_.size())},
@@ -388,7 +369,7 @@ void ImgViewerWidget::add_files() {
 void ImgViewerWidget::stage_unstage_selected() {
     if (!require_image())
         return;
-    const std::vector<int> ticked = selection_->get_checked_row_indices();
+    const std::vector<int> ticked = ticked_.selection->get_checked_row_indices();
     if (ticked.empty()) {
         set_status(t(u"img_viewer.remove_selected.no_selection"_s));
         return;
@@ -398,7 +379,7 @@ void ImgViewerWidget::stage_unstage_selected() {
     QList<int> unstage_indices;
     QSet<QString> toggled;
     for (const int row : ticked) {
-        const TableRow& values = model_->row(row);
+        const TableRow& values = ticked_.model->row(row);
         const int index = values.value(u"index"_s).toInt();
         if (values.value(u"kind"_s).toString() == ADDED_ROW) {
             unstage_indices.append(index);
@@ -546,16 +527,16 @@ void ImgViewerWidget::play() {
     if (!require_image())
         return;
     std::optional<int> entry_index;
-    for (const int row : selection_->get_checked_row_indices()) {
-        if (model_->row(row).value(u"kind"_s).toString() == IMAGE_ROW) {
-            entry_index = model_->row(row).value(u"index"_s).toInt();
+    for (const int row : ticked_.selection->get_checked_row_indices()) {
+        if (ticked_.model->row(row).value(u"kind"_s).toString() == IMAGE_ROW) {
+            entry_index = ticked_.model->row(row).value(u"index"_s).toInt();
             break;
         }
     }
-    const int current = table_->current_row();
-    if (!entry_index && current >= 0 && current < model_->row_count() &&
-        model_->row(current).value(u"kind"_s).toString() == IMAGE_ROW)
-        entry_index = model_->row(current).value(u"index"_s).toInt();
+    const int current = ticked_.view->current_row();
+    if (!entry_index && current >= 0 && current < ticked_.model->row_count() &&
+        ticked_.model->row(current).value(u"kind"_s).toString() == IMAGE_ROW)
+        entry_index = ticked_.model->row(current).value(u"index"_s).toInt();
     if (!entry_index) {
         set_status(t(u"midi_player.no_file_selected"_s));
         return;

@@ -3,6 +3,7 @@
 #include "app/floppy/fat12_image_reader_service.h"
 #include "app/floppy/fat12_image_staging.h"
 #include "app/gui/shell/page_widget.h"
+#include "app/gui/widgets/ticked_table.h"
 
 #include <QSet>
 #include <QString>
@@ -21,11 +22,7 @@ namespace vq {
 
 class LoadingOverlayWidget;
 class PlaybackControlsWidget;
-class ResultTableView;
-class RowTableModel;
-class SelectAllCheckbox;
 class StatusBannerWidget;
-class TableSelectionController;
 
 // The IMG viewer page: one floppy image's boot-sector facts and root-directory files, staging of
 // removals and additions with a projection of whether they fit, Save As to a new image,
@@ -57,7 +54,6 @@ public:
 
 private:
     void build_ui();
-    QPushButton* add_button(const char* context, void (ImgViewerWidget::*action)());
     void fill_table();
     void refresh_metadata();
     void refresh_status_summary();
@@ -106,10 +102,7 @@ private:
     QPushButton* extract_button_;
     StatusBannerWidget* status_banner_;
     QPlainTextEdit* metadata_;
-    SelectAllCheckbox* select_all_;
-    RowTableModel* model_;
-    ResultTableView* table_;
-    TableSelectionController* selection_;
+    TickedTable ticked_;
     LoadingOverlayWidget* overlay_;
 };
 

@@ -12,18 +12,20 @@
 #include "app/gui/widgets/debounced_action.h"
 #include "app/gui/widgets/flow_layout.h"
 #include "app/gui/widgets/loading_overlay_widget.h"
+#include "app/gui/widgets/page_heading.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/table_selection_controller.h"
+#include "app/gui/widgets/ticked_table.h"
+#include "app/gui/widgets/translated_text.h"
 #include "app/library/organized_library_catalog.h"
 #include "app/library/playback_queue_store.h"
 #include "app/playback/midi_player_service.h"
 #include "app/shell/language_service.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -50,11 +52,6 @@ qint64 liked_count(const std::vector<OrganizedLibraryFile>& records) {
                          [](const OrganizedLibraryFile& record) { return record.is_liked; });
 }
 
-void set_button_texts(QPushButton* button, const char* key) {
-    button->setText(t(QString::fromLatin1(key)));
-    button->setToolTip(t(QString::fromLatin1(key) + u".tooltip"_s));
-}
-
 } // namespace
 
 OrganizedLibraryWidget::OrganizedLibraryWidget(const Json& settings,
@@ -78,11 +75,8 @@ OrganizedLibraryWidget::~OrganizedLibraryWidget() {
 }
 
 void OrganizedLibraryWidget::build_layout() {
-    title_ = new QLabel(this);
-    title_->setObjectName(u"PageTitle"_s);
-    description_ = new QLabel(this);
-    description_->setObjectName(u"MetricSubtitle"_s);
-    description_->setWordWrap(true);
+    title_ = make_page_title(this);
+    description_ = make_page_description(this);
 
     controls_ = new PlaybackControlsWidget(
         user_action("play organized file", [this] { play_selected(); }),
@@ -93,12 +87,14 @@ void OrganizedLibraryWidget::build_layout() {
         u"table_actions.play"_s, u"organized_library.play.tooltip"_s, u"table_actions.pause"_s,
         u"table_actions.pause.tooltip"_s, u"table_actions.stop"_s, u"table_actions.stop.tooltip"_s,
         this);
-    add_queue_button_ = new QPushButton(this);
-    add_basket_button_ = new QPushButton(this);
+    add_queue_button_ =
+        action_button("organized add to queue", [this] { add_checked_to_playback_queue(); });
+    add_basket_button_ =
+        action_button("organized add to basket", [this] { add_checked_to_floppy_basket(); });
     add_basket_button_->setVisible(static_cast<bool>(add_to_floppy_basket_));
-    play_queue_button_ = new QPushButton(this);
-    clear_queue_button_ = new QPushButton(this);
-    refresh_button_ = new QPushButton(this);
+    play_queue_button_ = action_button("organized play queue", [this] { play_queue(); });
+    clear_queue_button_ = action_button("organized clear queue", [this] { clear_queue(); });
+    refresh_button_ = action_button("organized refresh", [this] { load_rows(); });
     auto* actions = new FlowLayout;
     actions->setSpacing(6);
     actions->addWidget(controls_);
@@ -112,8 +108,8 @@ void OrganizedLibraryWidget::build_layout() {
     liked_label_ = new QLabel(this);
     liked_combo_ = new QComboBox(this);
     genre_label_ = new QLabel(this);
-    genre_button_ = new QPushButton(this);
-    clear_filters_button_ = new QPushButton(this);
+    genre_button_ = action_button("organized genre dialog", [this] { open_genre_filter_dialog(); });
+    clear_filters_button_ = action_button("organized clear filters", [this] { clear_filters(); });
     auto* filters = new QHBoxLayout;
     filters->addWidget(search_label_);
     filters->addWidget(search_edit_, 1);
@@ -128,17 +124,11 @@ void OrganizedLibraryWidget::build_layout() {
     queue_status_ = new QLabel(this);
     queue_status_->setObjectName(u"MetricSubtitle"_s);
     details_ = new OrganizedFileDetailsWidget(this);
-    select_all_ = new SelectAllCheckbox({}, this);
-
     const auto record = [this](const TableRow& row) -> const OrganizedLibraryFile& {
         return current_rows_.at(static_cast<std::size_t>(row.at(0).toLongLong()));
     };
-    model_ = new RowTableModel(organized_library_table_columns(record), SELECT_COLUMN, this);
-    table_ = new ResultTableView(this);
-    table_->setModel(model_);
-    table_->configure_read_only_table(TABLE_KEY, DEFAULT_WIDTHS);
-    selection_ = new TableSelectionController(
-        model_, select_all_, [this] { update_status_summary(); }, this);
+    ticked_ = make_ticked_table(this, organized_library_table_columns(record), SELECT_COLUMN,
+                                TABLE_KEY, DEFAULT_WIDTHS, [this] { update_status_summary(); });
     filter_debounce_ = new DebouncedAction(this, FILTER_DEBOUNCE_MS, [this] { apply_filters(); });
 
     auto* layout = new QVBoxLayout(this);
@@ -149,8 +139,7 @@ void OrganizedLibraryWidget::build_layout() {
     layout->addWidget(status_banner_);
     layout->addWidget(queue_status_);
     layout->addWidget(details_);
-    layout->addWidget(select_all_);
-    layout->addWidget(table_, 1);
+    ticked_.add_to(layout);
     overlay_ = new LoadingOverlayWidget(this);
 }
 
@@ -160,27 +149,13 @@ void OrganizedLibraryWidget::connect_widgets() {
                         [this](const QString&) { filter_debounce_->trigger(); }));
     connect(liked_combo_, &QComboBox::currentIndexChanged, this,
             user_action("organized liked filter", [this](int) { apply_filters(); }));
-    connect(genre_button_, &QPushButton::clicked, this,
-            user_action("organized genre dialog", [this] { open_genre_filter_dialog(); }));
-    connect(clear_filters_button_, &QPushButton::clicked, this,
-            user_action("organized clear filters", [this] { clear_filters(); }));
-    connect(add_queue_button_, &QPushButton::clicked, this,
-            user_action("organized add to queue", [this] { add_checked_to_playback_queue(); }));
-    connect(add_basket_button_, &QPushButton::clicked, this,
-            user_action("organized add to basket", [this] { add_checked_to_floppy_basket(); }));
-    connect(play_queue_button_, &QPushButton::clicked, this,
-            user_action("organized play queue", [this] { play_queue(); }));
-    connect(clear_queue_button_, &QPushButton::clicked, this,
-            user_action("organized clear queue", [this] { clear_queue(); }));
-    connect(refresh_button_, &QPushButton::clicked, this,
-            user_action("organized refresh", [this] { load_rows(); }));
-    connect(table_, &ResultTableView::cell_clicked, this,
+    connect(ticked_.view, &ResultTableView::cell_clicked, this,
             user_action("organized cell click",
                         [this](int row, int column) { on_cell_clicked(row, column); }));
-    connect(table_, &ResultTableView::cell_double_clicked, this,
+    connect(ticked_.view, &ResultTableView::cell_double_clicked, this,
             user_action("organized cell double click",
                         [this](int row, int column) { on_cell_double_clicked(row, column); }));
-    connect(table_, &ResultTableView::current_cell_changed, this,
+    connect(ticked_.view, &ResultTableView::current_cell_changed, this,
             user_action("organized current cell",
                         [this](int row, int, int, int) { on_current_cell_changed(row); }));
 }
@@ -294,8 +269,8 @@ void OrganizedLibraryWidget::fill_table() {
     values.reserve(current_rows_.size());
     for (std::size_t i = 0; i < current_rows_.size(); ++i)
         values.push_back({static_cast<qlonglong>(i)});
-    model_->fill(make_table_rows({u"index"_s}, std::move(values)));
-    selection_->reset_select_all_checkbox();
+    ticked_.model->fill(make_table_rows({u"index"_s}, std::move(values)));
+    ticked_.selection->reset_select_all_checkbox();
 }
 
 void OrganizedLibraryWidget::select_row_by_path(const std::optional<QString>& path) {
@@ -316,12 +291,12 @@ void OrganizedLibraryWidget::set_current_row(int row) {
         details_->clear();
         return;
     }
-    table_->setCurrentIndex(model_->index(row, LIKED_COLUMN + 1));
+    ticked_.view->setCurrentIndex(ticked_.model->index(row, LIKED_COLUMN + 1));
     details_->show_file(current_rows_[static_cast<std::size_t>(row)]);
 }
 
 std::optional<QString> OrganizedLibraryWidget::current_path() const {
-    const int row = table_->current_row();
+    const int row = ticked_.view->current_row();
     if (row < 0 || row >= static_cast<int>(current_rows_.size()))
         return std::nullopt;
     return current_rows_[static_cast<std::size_t>(row)].file_path;
@@ -329,7 +304,7 @@ std::optional<QString> OrganizedLibraryWidget::current_path() const {
 
 std::vector<OrganizedLibraryFile> OrganizedLibraryWidget::checked_records() const {
     std::vector<OrganizedLibraryFile> records;
-    for (int row : selection_->get_checked_row_indices()) {
+    for (int row : ticked_.selection->get_checked_row_indices()) {
         if (row >= 0 && row < static_cast<int>(current_rows_.size()))
             records.push_back(current_rows_[static_cast<std::size_t>(row)]);
     }
@@ -338,7 +313,7 @@ std::vector<OrganizedLibraryFile> OrganizedLibraryWidget::checked_records() cons
 
 void OrganizedLibraryWidget::update_status_summary() {
     const qint64 queue = PlaybackQueueStore(database_).get_active_playback_queue_count();
-    const QVariantMap common{{u"selected"_s, count_text(selection_->get_selected_count())},
+    const QVariantMap common{{u"selected"_s, count_text(ticked_.selection->get_selected_count())},
                              {u"queue"_s, count_text(queue)},
                              {u"liked"_s, count_text(liked_count(current_rows_))}};
     QVariantMap values = common;
@@ -361,7 +336,7 @@ void OrganizedLibraryWidget::refresh_playback_queue_status() {
 }
 
 void OrganizedLibraryWidget::clear_checked_rows(bool update_status) {
-    selection_->clear(update_status);
+    ticked_.selection->clear(update_status);
 }
 
 void OrganizedLibraryWidget::clear_filters() {
@@ -369,62 +344,6 @@ void OrganizedLibraryWidget::clear_filters() {
     const QSignalBlocker blocker(liked_combo_);
     liked_combo_->setCurrentIndex(0);
     genre_filter_value_ = GENRE_FILTER_ALL;
-    update_genre_button_text();
-    apply_filters();
-}
-
-std::vector<GenreFilterOption> OrganizedLibraryWidget::genre_options() const {
-    return build_genre_filter_options(all_rows_, {t(u"organized_library.filter.genre_all"_s),
-                                                  t(u"organized_library.filter.genre_with"_s),
-                                                  t(u"organized_library.filter.genre_without"_s)});
-}
-
-void OrganizedLibraryWidget::update_genre_button_text() {
-    const std::vector<GenreFilterOption> options = genre_options();
-    for (const GenreFilterOption& option : options) {
-        if (option.value == genre_filter_value_) {
-            genre_button_->setText(option.label);
-            return;
-        }
-    }
-    genre_filter_value_ = GENRE_FILTER_ALL;
-    genre_button_->setText(options.front().label);
-}
-
-void OrganizedLibraryWidget::ensure_genre_metadata_loaded() {
-    if (genre_metadata_loaded_)
-        return;
-    if (all_rows_.empty()) {
-        genre_metadata_loaded_ = true;
-        return;
-    }
-    genre_button_->setEnabled(false);
-    genre_button_->setText(t(u"organized_library.filter.genre.loading_cached"_s));
-    status_banner_->set_status(t(u"organized_library.status.loading_cached_genres"_s));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    const auto restore = qScopeGuard([this] {
-        QApplication::restoreOverrideCursor();
-        genre_button_->setEnabled(true);
-        update_genre_button_text();
-        QCoreApplication::processEvents();
-    });
-    const QHash<QString, QStringList> genre_map =
-        OrganizedLibraryCatalog(database_).get_organized_library_genre_map();
-    std::vector<OrganizedLibraryFile> rows = all_rows_;
-    merge_cached_genres(rows, genre_map);
-    merge_cached_genres(current_rows_, genre_map);
-    set_all_rows(std::move(rows));
-    genre_metadata_loaded_ = true;
-}
-
-void OrganizedLibraryWidget::open_genre_filter_dialog() {
-    ensure_genre_metadata_loaded();
-    const std::optional<QString> chosen =
-        genre_chooser_(this, genre_options(), genre_filter_value_);
-    if (!chosen)
-        return;
-    genre_filter_value_ = *chosen;
     update_genre_button_text();
     apply_filters();
 }
@@ -445,9 +364,9 @@ void OrganizedLibraryWidget::toggle_like_for_row_index(int row) {
     set_all_rows(std::move(rows));
     const OrganizedLibraryFile& updated = current_rows_[static_cast<std::size_t>(row)];
     if (organized_library_row_matches_liked_filter(updated, liked_filter_value())) {
-        model_->set_row(row, model_->row(row));
+        ticked_.model->set_row(row, ticked_.model->row(row));
         set_current_row(row);
-        selection_->reset_select_all_checkbox();
+        ticked_.selection->reset_select_all_checkbox();
         update_status_summary();
     } else {
         apply_filters();
@@ -608,11 +527,11 @@ void OrganizedLibraryWidget::fill_liked_combo() {
 void OrganizedLibraryWidget::retranslate_ui() {
     title_->setText(t(u"organized_library.title"_s));
     description_->setText(t(u"organized_library.description"_s));
-    set_button_texts(add_queue_button_, "organized_library.playback_queue.add_selected");
-    set_button_texts(add_basket_button_, "organized_library.disk_image_basket.add_selected");
-    set_button_texts(play_queue_button_, "organized_library.playback_queue.play");
-    set_button_texts(clear_queue_button_, "organized_library.playback_queue.clear");
-    set_button_texts(clear_filters_button_, "organized_library.filter.clear");
+    set_button_texts(add_queue_button_, u"organized_library.playback_queue.add_selected"_s);
+    set_button_texts(add_basket_button_, u"organized_library.disk_image_basket.add_selected"_s);
+    set_button_texts(play_queue_button_, u"organized_library.playback_queue.play"_s);
+    set_button_texts(clear_queue_button_, u"organized_library.playback_queue.clear"_s);
+    set_button_texts(clear_filters_button_, u"organized_library.filter.clear"_s);
     refresh_button_->setToolTip(t(u"organized_library.refresh.tooltip"_s));
     refresh_button_->setText(
         t(scan_thread_ ? u"app.refreshing"_s : u"organized_library.refresh"_s));
@@ -625,14 +544,14 @@ void OrganizedLibraryWidget::retranslate_ui() {
     genre_label_->setText(t(u"organized_library.filter.genre_label"_s));
     genre_button_->setToolTip(t(u"organized_library.filter.genre.tooltip"_s));
     update_genre_button_text();
-    model_->set_column_titles(
+    ticked_.model->set_column_titles(
         {t(u"table.column.select"_s), t(u"organized_library.column.liked"_s),
          t(u"organized_library.column.filename"_s), t(u"organized_library.column.artist_folder"_s),
          t(u"organized_library.column.genres"_s), t(u"organized_library.column.size"_s),
          t(u"organized_library.column.modified"_s), t(u"organized_library.column.relative_path"_s),
          t(u"organized_library.column.path"_s)});
     controls_->retranslate_ui();
-    select_all_->retranslate_ui();
+    ticked_.select_all->retranslate_ui();
     details_->retranslate_ui();
     refresh_playback_queue_status();
 }

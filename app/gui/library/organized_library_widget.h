@@ -4,6 +4,7 @@
 #include "app/gui/library/floppy_basket_port.h"
 #include "app/gui/library/genre_filter_dialog.h"
 #include "app/gui/shell/page_widget.h"
+#include "app/gui/widgets/ticked_table.h"
 #include "app/library/organized_library_file.h"
 #include "app/library/organized_library_filters.h"
 
@@ -30,11 +31,7 @@ class DebouncedAction;
 class LoadingOverlayWidget;
 class OrganizedFileDetailsWidget;
 class PlaybackControlsWidget;
-class ResultTableView;
-class RowTableModel;
-class SelectAllCheckbox;
 class StatusBannerWidget;
-class TableSelectionController;
 
 class OrganizedLibraryWidget : public PageWidget {
     Q_OBJECT
@@ -75,8 +72,8 @@ public:
     const std::vector<OrganizedLibraryFile>& current_rows() const { return current_rows_; }
     const QString& genre_filter_value() const { return genre_filter_value_; }
 
-    ResultTableView* table() const { return table_; }
-    RowTableModel* model() const { return model_; }
+    ResultTableView* table() const { return ticked_.view; }
+    RowTableModel* model() const { return ticked_.model; }
     StatusBannerWidget* status_banner() const { return status_banner_; }
     QLabel* queue_status_label() const { return queue_status_; }
     QLineEdit* search_edit() const { return search_edit_; }
@@ -85,7 +82,7 @@ public:
     QPushButton* refresh_button() const { return refresh_button_; }
     QPushButton* basket_button() const { return add_basket_button_; }
     OrganizedFileDetailsWidget* details() const { return details_; }
-    SelectAllCheckbox* select_all() const { return select_all_; }
+    SelectAllCheckbox* select_all() const { return ticked_.select_all; }
     LoadingOverlayWidget* loading_overlay() const { return overlay_; }
 
 protected:
@@ -162,10 +159,7 @@ private:
     StatusBannerWidget* status_banner_ = nullptr;
     QLabel* queue_status_ = nullptr;
     OrganizedFileDetailsWidget* details_ = nullptr;
-    SelectAllCheckbox* select_all_ = nullptr;
-    ResultTableView* table_ = nullptr;
-    RowTableModel* model_ = nullptr;
-    TableSelectionController* selection_ = nullptr;
+    TickedTable ticked_;
     DebouncedAction* filter_debounce_ = nullptr;
     LoadingOverlayWidget* overlay_ = nullptr;
 };

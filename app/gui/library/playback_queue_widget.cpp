@@ -6,10 +6,12 @@
 #include "app/core/text_rules.h"
 #include "app/database/database_manager.h"
 #include "app/gui/widgets/flow_layout.h"
+#include "app/gui/widgets/page_heading.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/status_banner_widget.h"
+#include "app/gui/widgets/translated_text.h"
 #include "app/library/organized_library_catalog.h"
 #include "app/playback/midi_player_service.h"
 #include "app/shell/language_service.h"
@@ -63,11 +65,8 @@ PlaybackQueueWidget::PlaybackQueueWidget(const Json& settings, QWidget* parent)
 }
 
 void PlaybackQueueWidget::build_layout() {
-    title_ = new QLabel(this);
-    title_->setObjectName(u"PageTitle"_s);
-    description_ = new QLabel(this);
-    description_->setObjectName(u"MetricSubtitle"_s);
-    description_->setWordWrap(true);
+    title_ = make_page_title(this);
+    description_ = make_page_description(this);
     controls_ = new PlaybackControlsWidget(
         user_action("queue play", [this] { start_queue_playback(); }),
         user_action("queue pause",
@@ -89,9 +88,7 @@ void PlaybackQueueWidget::build_layout() {
     action_row->setSpacing(6);
     action_row->addWidget(controls_);
     for (std::size_t i = 0; i < std::size(BUTTON_KEYS); ++i) {
-        auto* button = new QPushButton(this);
-        connect(button, &QPushButton::clicked, this,
-                user_action("playback queue button", actions[i]));
+        QPushButton* button = action_button("playback queue button", actions[i]);
         buttons_.emplace_back(button, BUTTON_KEYS[i]);
         action_row->addWidget(button);
     }
@@ -498,10 +495,8 @@ void PlaybackQueueWidget::retranslate_ui() {
     title_->setText(t(u"playback_queue.title"_s));
     description_->setText(t(u"playback_queue.description"_s));
     controls_->retranslate_ui();
-    for (const auto& [button, key] : buttons_) {
-        button->setText(t(QString::fromLatin1(key)));
-        button->setToolTip(t(QString::fromLatin1(key) + u".tooltip"_s));
-    }
+    for (const auto& [button, key] : buttons_)
+        set_button_texts(button, QString::fromLatin1(key));
     model_->set_column_titles(
         {t(u"playback_queue.column.position"_s), t(u"playback_queue.column.liked"_s),
          t(u"playback_queue.column.filename"_s), t(u"playback_queue.column.status"_s),

@@ -1,17 +1,13 @@
 #include "app/gui/settings/maintenance_action_worker.h"
 
-#include "app/core/errors.h"
+#include "app/core/failure_text.h"
 
 namespace vq {
 
 void MaintenanceActionWorker::run() {
-    try {
-        emit succeeded(job_(stop_source_.get_token()));
-    } catch (const std::exception& e) {
-        emit failed(error_text(e));
-    } catch (...) {
-        emit failed(QStringLiteral("RuntimeError: unknown error"));
-    }
+    if (const auto failure =
+            failure_text_of([this] { emit succeeded(job_(stop_source_.get_token())); }))
+        emit failed(*failure);
     emit finished();
 }
 

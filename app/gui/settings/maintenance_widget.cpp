@@ -4,6 +4,7 @@
 #include "app/core/text_rules.h"
 #include "app/core/worker_thread.h"
 #include "app/gui/settings/maintenance_action_card_widget.h"
+#include "app/gui/widgets/page_heading.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/shell/language_service.h"
 #include "app/shell/settings_keys.h"
@@ -74,10 +75,9 @@ QString card_text(const char* part, const char* field) {
 
 MaintenanceWidget::MaintenanceWidget(const Json& settings, DatabaseManager& database,
                                      QWidget* parent)
-    : QWidget(parent), settings_(settings), database_(database), title_(new QLabel(this)),
+    : QWidget(parent), settings_(settings), database_(database), title_(make_page_title(this)),
       description_(new QLabel(this)), report_(new QPlainTextEdit(this)),
       status_(new StatusBannerWidget(this)) {
-    title_->setObjectName(QStringLiteral("PageTitle"));
     description_->setWordWrap(true);
     report_->setReadOnly(true);
     report_->setMinimumHeight(420);

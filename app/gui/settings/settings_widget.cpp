@@ -6,6 +6,7 @@
 #include "app/gui/shell/file_dialog_provider.h"
 #include "app/gui/widgets/context_help_button.h"
 #include "app/gui/widgets/no_wheel_boxes.h"
+#include "app/gui/widgets/page_heading.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/playback/platform_capability_service.h"
 #include "app/shell/language_service.h"
@@ -113,8 +114,7 @@ SettingsWidget::SettingsWidget(const Json& settings, QWidget* parent)
 void SettingsWidget::build_layout() {
     // First, since the buttons below show their failures on it.
     status_ = new StatusBannerWidget(this);
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("PageTitle"));
+    title_ = make_page_title(this);
     first_run_banner_ = info_label(QStringLiteral("FirstRunSetupBanner"), this);
     first_run_banner_->setTextFormat(Qt::PlainText);
 

@@ -1,6 +1,10 @@
 #include "app/gui/shell/page_widget.h"
 
+#include "app/gui/widgets/result_table_view.h"
+#include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/status_banner_widget.h"
+
+#include <QPushButton>
 
 namespace vq {
 
@@ -21,6 +25,22 @@ void PageWidget::defer_row_reload_after_settings_change(const Json& settings) {
     replace_widget_settings(settings);
     if (offers(Offer::RowsLoadedOnce))
         rows_loaded_once_ = false;
+}
+
+QPushButton* PageWidget::action_button(const char* context, std::function<void()> action) {
+    auto* button = new QPushButton(this);
+    connect(button, &QPushButton::clicked, this, user_action(context, std::move(action)));
+    return button;
+}
+
+void PageWidget::open_file_detail_on_double_click(ResultTableView* view,
+                                                  const RowTableModel* model) {
+    connect(view, &ResultTableView::cell_double_clicked, this,
+            user_action("open file detail", [this, model](int row, int column) {
+                const QString path = model->opened_file_path(row, column);
+                if (!path.isEmpty())
+                    emit file_selected(path);
+            }));
 }
 
 void PageWidget::show_action_failures_on(StatusBannerWidget* banner) {

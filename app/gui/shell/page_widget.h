@@ -6,12 +6,17 @@
 #include <QFlags>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
+
+class QPushButton;
 
 // The page contract: pages talk to the main window only through these signals, and the window
 // calls an optional operation only where the page offers it.
 namespace vq {
 
+class ResultTableView;
+class RowTableModel;
 class StatusBannerWidget;
 
 class PageWidget : public QWidget {
@@ -90,6 +95,10 @@ protected:
     template <class F> auto user_action(const char* context, F body) {
         return guard(context, std::move(body), action_failure_reporter());
     }
+    // A push button of the page whose click runs `action` as a user action.
+    QPushButton* action_button(const char* context, std::function<void()> action);
+    // A double click on a row of `view` asks for the detail of the row's file (file_selected).
+    void open_file_detail_on_double_click(ResultTableView* view, const RowTableModel* model);
 
 private:
     void report_action_failure(const QString& error_text) const;

@@ -2,6 +2,7 @@
 
 #include "app/core/guard.h"
 #include "app/gui/widgets/flow_layout.h"
+#include "app/gui/widgets/page_heading.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/translated_text.h"
@@ -48,11 +49,6 @@ QString key_text(const char* key) {
     return t(QString::fromLatin1(key));
 }
 
-void set_button_texts(QPushButton* button, const char* key) {
-    button->setText(key_text(key));
-    button->setToolTip(t(QString::fromLatin1(key) + u".tooltip"_s));
-}
-
 } // namespace
 
 FileDetailWidget::FileDetailWidget(DatabaseManager& database, QWidget* parent)
@@ -63,8 +59,7 @@ FileDetailWidget::FileDetailWidget(DatabaseManager& database, QWidget* parent)
 }
 
 void FileDetailWidget::build_layout() {
-    title_ = new QLabel(this);
-    title_->setObjectName(u"PageTitle"_s);
+    title_ = make_page_title(this);
     subtitle_ = plain_label(this, "MetricSubtitle");
     playback_ = new PlaybackControlsWidget(
         user_action("play the detail file", [this] { play(); }),
@@ -355,16 +350,16 @@ void FileDetailWidget::set_subtitle_for_mode() {
 void FileDetailWidget::retranslate_ui() {
     title_->setText(t(u"file_detail.title"_s));
     playback_->retranslate_ui();
-    set_button_texts(add_to_floppy_, "file_detail.action.add_to_floppy");
-    set_button_texts(select_for_review_, "file_detail.action.select_for_review");
-    set_button_texts(archive_, "file_detail.action.archive");
-    set_button_texts(open_folder_, "file_detail.action.open_folder");
-    set_button_texts(close_, "file_detail.action.close");
+    set_button_texts(add_to_floppy_, u"file_detail.action.add_to_floppy"_s);
+    set_button_texts(select_for_review_, u"file_detail.action.select_for_review"_s);
+    set_button_texts(archive_, u"file_detail.action.archive"_s);
+    set_button_texts(open_folder_, u"file_detail.action.open_folder"_s);
+    set_button_texts(close_, u"file_detail.action.close"_s);
     manual_group_->setTitle(t(u"file_detail.manual.title_group"_s));
     for (std::size_t i = 0; i < form_labels_.size(); ++i)
         form_labels_[i]->setText(key_text(FORM_LABEL_KEYS[i]));
-    set_button_texts(save_, "file_detail.manual.save");
-    set_button_texts(clear_, "file_detail.manual.clear");
+    set_button_texts(save_, u"file_detail.manual.save"_s);
+    set_button_texts(clear_, u"file_detail.manual.clear"_s);
     for (const FieldGroup& g : groups_)
         g.box->setTitle(key_text(g.title_key));
     raw_group_->setTitle(t(mode_ == Mode::Physical ? u"file_detail.group.physical_raw"_s

@@ -5,12 +5,15 @@
 #include "app/core/number_text.h"
 #include "app/gui/shell/dialog_provider.h"
 #include "app/gui/widgets/flow_layout.h"
+#include "app/gui/widgets/page_heading.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/table_selection_controller.h"
+#include "app/gui/widgets/ticked_table.h"
+#include "app/gui/widgets/translated_text.h"
 #include "app/playback/midi_player_service.h"
 #include "app/shell/language_service.h"
 #include "app/source/review_queue_store.h"
@@ -58,19 +61,13 @@ SqlRows table_rows(const std::vector<QVariantMap>& records) {
     return make_table_rows(names, std::move(values));
 }
 
-QPushButton* make_button(QWidget* parent, QLayout* row) {
-    auto* button = new QPushButton(parent);
-    row->addWidget(button);
-    return button;
-}
-
 } // namespace
 
 ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& database,
                                      FloppyBasketHandOff add_to_basket, QWidget* parent)
     : PageWidget(Offer::LoadRows, settings, parent), database_(database),
-      add_to_basket_callback_(std::move(add_to_basket)), title_(new QLabel(this)),
-      description_(new QLabel(this)), status_(new StatusBannerWidget(this)),
+      add_to_basket_callback_(std::move(add_to_basket)), title_(make_page_title(this)),
+      description_(make_page_description(this)), status_(new StatusBannerWidget(this)),
       playback_(new PlaybackControlsWidget(
           user_action("play a review queue file", [this] { play_current(); }),
           user_action("pause playback", [this] { show_message(midi_player().pause().message); }),
@@ -78,24 +75,21 @@ ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& data
           u"table_actions.play"_s, u"review_queue.play.tooltip"_s, u"table_actions.pause"_s,
           u"table_actions.pause.tooltip"_s, u"table_actions.stop"_s,
           u"table_actions.stop.tooltip"_s, this)),
-      select_all_(new SelectAllCheckbox({}, this)),
-      model_(new RowTableModel(review_queue_columns(), 0, this)), table_(new ResultTableView(this)),
-      selection_(new TableSelectionController(
-          model_, select_all_, [this] { refresh_status(); }, this)) {
+      ticked_(make_ticked_table(this, review_queue_columns(), 0, TABLE_KEY,
+                                {90, 320, 240, 130, 120, 110, 100, 80, 80, 650},
+                                [this] { refresh_status(); })) {
     show_action_failures_on(status_);
-    title_->setObjectName(u"PageTitle"_s);
-    description_->setObjectName(u"MetricSubtitle"_s);
-    description_->setWordWrap(true);
-    table_->setModel(model_);
-    table_->configure_read_only_table(TABLE_KEY, {90, 320, 240, 130, 120, 110, 100, 80, 80, 650});
 
     // The buttons wrap onto another row when their texts (another language) outgrow the window.
     auto* buttons = new FlowLayout;
     buttons->setSpacing(6);
-    refresh_ = make_button(this, buttons);
-    add_to_basket_ = make_button(this, buttons);
-    remove_ = make_button(this, buttons);
-    empty_ = make_button(this, buttons);
+    refresh_ = action_button("reload the review queue", [this] { load_rows(); });
+    add_to_basket_ = action_button("hand entries to the floppy basket",
+                                   [this] { add_selected_to_floppy_basket(); });
+    remove_ = action_button("remove review queue entries", [this] { remove_selected(); });
+    empty_ = action_button("empty the review queue", [this] { empty_queue(); });
+    for (QPushButton* button : {refresh_, add_to_basket_, remove_, empty_})
+        buttons->addWidget(button);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title_);
@@ -103,24 +97,9 @@ ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& data
     layout->addLayout(buttons);
     layout->addWidget(status_);
     layout->addWidget(playback_);
-    layout->addWidget(select_all_);
-    layout->addWidget(table_, 1);
+    ticked_.add_to(layout);
 
-    connect(refresh_, &QPushButton::clicked, this,
-            user_action("reload the review queue", [this] { load_rows(); }));
-    connect(add_to_basket_, &QPushButton::clicked, this,
-            user_action("hand entries to the floppy basket",
-                        [this] { add_selected_to_floppy_basket(); }));
-    connect(remove_, &QPushButton::clicked, this,
-            user_action("remove review queue entries", [this] { remove_selected(); }));
-    connect(empty_, &QPushButton::clicked, this,
-            user_action("empty the review queue", [this] { empty_queue(); }));
-    connect(table_, &ResultTableView::cell_double_clicked, this,
-            user_action("open file detail", [this](int row, int column) {
-                const QString path = model_->opened_file_path(row, column);
-                if (!path.isEmpty())
-                    emit file_selected(path);
-            }));
+    open_file_detail_on_double_click(ticked_.view, ticked_.model);
 
     retranslate_ui();
     load_rows();
@@ -137,8 +116,8 @@ ReviewQueueWidget::~ReviewQueueWidget() {
 void ReviewQueueWidget::load_rows() {
     const auto records =
         ReviewQueueStore(database_).get_review_queue_records(REVIEW_QUEUE_ACTIVE, ROW_LIMIT);
-    selection_->reset_select_all_checkbox();
-    model_->fill(table_rows(records));
+    ticked_.selection->reset_select_all_checkbox();
+    ticked_.model->fill(table_rows(records));
     refresh_status();
 }
 
@@ -151,23 +130,21 @@ void ReviewQueueWidget::retranslate_ui() {
         {remove_, u"review_queue.remove_selected"_s},
         {empty_, u"review_queue.empty_queue"_s},
     };
-    for (const auto& [button, key] : keyed) {
-        button->setText(t(key));
-        button->setToolTip(t(key + u".tooltip"_s));
-    }
+    for (const auto& [button, key] : keyed)
+        set_button_texts(button, key);
     playback_->retranslate_ui();
-    select_all_->retranslate_ui();
+    ticked_.select_all->retranslate_ui();
     QStringList titles{t(u"table.column.select"_s)};
     for (const auto& column : COLUMNS)
         titles.append(t(QString::fromLatin1(column.second)));
-    model_->set_column_titles(titles);
+    ticked_.model->set_column_titles(titles);
     refresh_status();
 }
 
 void ReviewQueueWidget::refresh_status() {
     show_message(t(u"review_queue.status.summary"_s,
-                   {{u"count"_s, format_count(model_->row_count())},
-                    {u"selected"_s, format_count(selection_->get_selected_count())}}));
+                   {{u"count"_s, format_count(ticked_.model->row_count())},
+                    {u"selected"_s, format_count(ticked_.selection->get_selected_count())}}));
 }
 
 void ReviewQueueWidget::show_message(const QString& message) {
@@ -177,12 +154,8 @@ void ReviewQueueWidget::show_message(const QString& message) {
 void ReviewQueueWidget::add_selected_to_floppy_basket() {
     if (add_thread_)
         return;
-    QStringList ids;
-    for (int row : selection_->get_checked_row_indices()) {
-        const QString id = model_->row(row).value(u"id"_s).toString();
-        if (!id.isEmpty())
-            ids.append(id);
-    }
+    QStringList ids = ticked_.ticked_texts(u"id"_s);
+    ids.removeAll(QString());
     if (ids.isEmpty()) {
         show_message(t(u"review_queue.no_selection"_s));
         return;
@@ -194,7 +167,7 @@ void ReviewQueueWidget::add_selected_to_floppy_basket() {
         this, "hand entries to the floppy basket",
         [add = add_to_basket_callback_, ids](const std::stop_token&) { return QVariant(add(ids)); },
         [this](const QVariant& result) {
-            selection_->clear(false);
+            ticked_.selection->clear(false);
             show_message(t(
                 u"review_queue.status.added_to_basket_summary"_s,
                 {{u"added"_s, format_count(result.toMap().value(u"added_count"_s, 0).toLongLong())},
@@ -211,14 +184,11 @@ void ReviewQueueWidget::add_selected_to_floppy_basket() {
 }
 
 void ReviewQueueWidget::remove_selected() {
-    const std::vector<int> ticked = selection_->get_checked_row_indices();
-    if (ticked.empty()) {
+    const QStringList ids = ticked_.ticked_texts(u"id"_s);
+    if (ids.isEmpty()) {
         show_message(t(u"review_queue.no_selection"_s));
         return;
     }
-    QStringList ids;
-    for (int row : ticked)
-        ids.append(model_->row(row).value(u"id"_s).toString());
     ReviewQueueStore store(database_);
     qint64 removed = 0;
     try {
@@ -235,19 +205,19 @@ void ReviewQueueWidget::remove_selected() {
     load_rows();
     show_message(t(u"review_queue.status.removed_summary"_s,
                    {{u"removed"_s, format_count(removed)},
-                    {u"active"_s, format_count(model_->row_count())},
+                    {u"active"_s, format_count(ticked_.model->row_count())},
                     {u"selected"_s, u"0"_s}}));
     emit queue_changed();
 }
 
 void ReviewQueueWidget::empty_queue() {
-    if (model_->row_count() == 0) {
+    if (ticked_.model->row_count() == 0) {
         show_message(t(u"review_queue.empty_already"_s));
         return;
     }
     if (!dialog_provider().ask_yes_no(this, t(u"review_queue.empty_queue"_s),
                                       t(u"review_queue.empty_queue.confirm"_s,
-                                        {{u"count"_s, format_count(model_->row_count())}})))
+                                        {{u"count"_s, format_count(ticked_.model->row_count())}})))
         return;
     const ReviewQueueChangeResult result = ReviewQueueStore(database_).clear_review_queue();
     load_rows();
@@ -257,9 +227,9 @@ void ReviewQueueWidget::empty_queue() {
 }
 
 void ReviewQueueWidget::play_current() {
-    const int row = table_->current_row();
-    const QString path = row >= 0 && row < model_->row_count()
-                             ? model_->row(row).value(u"file_path"_s).toString()
+    const int row = ticked_.view->current_row();
+    const QString path = row >= 0 && row < ticked_.model->row_count()
+                             ? ticked_.model->row(row).value(u"file_path"_s).toString()
                              : QString();
     if (path.isEmpty()) {
         show_message(t(u"midi_player.no_file_selected"_s));

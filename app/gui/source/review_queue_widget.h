@@ -2,6 +2,7 @@
 
 #include "app/gui/shell/page_widget.h"
 #include "app/gui/source/review_queue_basket.h"
+#include "app/gui/widgets/ticked_table.h"
 
 #include <QPointer>
 #include <QThread>
@@ -13,11 +14,7 @@ namespace vq {
 
 class DatabaseManager;
 class PlaybackControlsWidget;
-class ResultTableView;
-class RowTableModel;
-class SelectAllCheckbox;
 class StatusBannerWidget;
-class TableSelectionController;
 
 // The waiting entries of the review queue, newest first: hand their files to the floppy basket,
 // take entries off the queue, empty it, play a file or open its detail. Loads its own rows.
@@ -41,8 +38,8 @@ public:
     // The hand-off to the floppy basket runs on its worker thread, its button disabled meanwhile.
     bool is_adding() const { return add_thread_ != nullptr; }
 
-    RowTableModel* model() const { return model_; }
-    ResultTableView* table() const { return table_; }
+    RowTableModel* model() const { return ticked_.model; }
+    ResultTableView* table() const { return ticked_.view; }
     StatusBannerWidget* status_banner() const { return status_; }
     QPushButton* refresh_button() const { return refresh_; }
     QPushButton* add_to_basket_button() const { return add_to_basket_; }
@@ -67,10 +64,7 @@ private:
     QPushButton* empty_;
     StatusBannerWidget* status_;
     PlaybackControlsWidget* playback_;
-    SelectAllCheckbox* select_all_;
-    RowTableModel* model_;
-    ResultTableView* table_;
-    TableSelectionController* selection_;
+    TickedTable ticked_;
 };
 
 } // namespace vq

@@ -3,11 +3,13 @@
 #include "app/core/guard.h"
 #include "app/core/number_text.h"
 #include "app/core/worker_thread.h"
+#include "app/gui/widgets/page_heading.h"
 #include "app/gui/widgets/playback_controls_widget.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/select_all_checkbox.h"
 #include "app/gui/widgets/status_banner_widget.h"
 #include "app/gui/widgets/table_selection_controller.h"
+#include "app/gui/widgets/ticked_table.h"
 #include "app/playback/midi_player_service.h"
 #include "app/shell/language_service.h"
 #include "app/shell/settings_keys.h"
@@ -37,7 +39,7 @@ std::vector<TableColumn> with_tick_column(std::vector<TableColumn> columns) {
 SourceListPage::SourceListPage(Offers offers, const Json& settings, DatabaseManager& database,
                                SourceListPageSpec spec, QWidget* parent)
     : PageWidget(offers, settings, parent), database_(database), spec_(std::move(spec)),
-      title_(new QLabel(this)), controls_row_(new QHBoxLayout), action_row_(new QHBoxLayout),
+      title_(make_page_title(this)), controls_row_(new QHBoxLayout), action_row_(new QHBoxLayout),
       playback_(new PlaybackControlsWidget(
           user_action("play a list file", [this] { play_selected(); }),
           user_action("pause playback", [this] { show_message(midi_player().pause().message); }),
@@ -45,16 +47,12 @@ SourceListPage::SourceListPage(Offers offers, const Json& settings, DatabaseMana
           u"table_actions.play"_s, u"table_actions.play.tooltip"_s, u"table_actions.pause"_s,
           u"table_actions.pause.tooltip"_s, u"table_actions.stop"_s,
           u"table_actions.stop.tooltip"_s, this)),
-      add_to_queue_(new QPushButton(this)), status_(new StatusBannerWidget(this)),
-      select_all_(new SelectAllCheckbox({}, this)),
-      model_(new RowTableModel(with_tick_column(spec_.columns), 0, this)),
-      table_(new ResultTableView(this)),
-      selection_(new TableSelectionController(
-          model_, select_all_, [this] { refresh_status(); }, this)) {
+      add_to_queue_(action_button("add rows to the review queue",
+                                  [this] { add_selected_to_review_queue(); })),
+      status_(new StatusBannerWidget(this)),
+      ticked_(make_ticked_table(this, with_tick_column(spec_.columns), 0, spec_.table_key,
+                                spec_.default_widths, [this] { refresh_status(); })) {
     show_action_failures_on(status_);
-    title_->setObjectName(u"PageTitle"_s);
-    table_->setModel(model_);
-    table_->configure_read_only_table(spec_.table_key, spec_.default_widths);
 
     action_row_->addWidget(playback_);
     action_row_->addWidget(add_to_queue_);
@@ -65,18 +63,9 @@ SourceListPage::SourceListPage(Offers offers, const Json& settings, DatabaseMana
     layout->addLayout(controls_row_);
     layout->addLayout(action_row_);
     layout->addWidget(status_);
-    layout->addWidget(select_all_);
-    layout->addWidget(table_, 1);
+    ticked_.add_to(layout);
 
-    connect(
-        add_to_queue_, &QPushButton::clicked, this,
-        user_action("add rows to the review queue", [this] { add_selected_to_review_queue(); }));
-    connect(table_, &ResultTableView::cell_double_clicked, this,
-            user_action("open file detail", [this](int row, int column) {
-                const QString path = model_->opened_file_path(row, column);
-                if (!path.isEmpty())
-                    emit file_selected(path);
-            }));
+    open_file_detail_on_double_click(ticked_.view, ticked_.model);
 }
 
 void SourceListPage::update_settings(const Json& settings) {
@@ -88,11 +77,11 @@ void SourceListPage::retranslate_ui() {
     playback_->retranslate_ui();
     add_to_queue_->setText(t(u"table_actions.add_selected_to_queue"_s));
     add_to_queue_->setToolTip(t(u"table_actions.add_selected_to_queue.tooltip"_s));
-    select_all_->retranslate_ui();
+    ticked_.select_all->retranslate_ui();
     QStringList titles{t(u"table.column.select"_s)};
     for (const char* key : spec_.header_keys)
         titles.append(t(QString::fromLatin1(key)));
-    model_->set_column_titles(titles);
+    ticked_.model->set_column_titles(titles);
     retranslate_controls();
     if (!is_loading())
         refresh_status();
@@ -127,8 +116,8 @@ void SourceListPage::start_load(SourceListQueryWorker::Query query) {
 }
 
 void SourceListPage::show_rows(const SqlRows& rows) {
-    selection_->reset_select_all_checkbox();
-    model_->fill(rows);
+    ticked_.selection->reset_select_all_checkbox();
+    ticked_.model->fill(rows);
     refresh_queue_count();
     refresh_status();
 }
@@ -140,8 +129,8 @@ void SourceListPage::refresh_queue_count() {
 
 void SourceListPage::refresh_status() {
     QVariantMap values = extra_status_values();
-    values.insert(u"rows"_s, format_count(model_->row_count()));
-    values.insert(u"selected"_s, format_count(selection_->get_selected_count()));
+    values.insert(u"rows"_s, format_count(ticked_.model->row_count()));
+    values.insert(u"selected"_s, format_count(ticked_.selection->get_selected_count()));
     values.insert(u"queue"_s, format_count(queue_count_));
     show_message(t(QString::fromLatin1(spec_.status_key), values));
 }
@@ -151,14 +140,11 @@ void SourceListPage::show_message(const QString& message) {
 }
 
 void SourceListPage::add_selected_to_review_queue() {
-    const std::vector<int> ticked = selection_->get_checked_row_indices();
-    if (ticked.empty()) {
+    const QStringList paths = ticked_.ticked_texts(u"file_path"_s);
+    if (paths.isEmpty()) {
         show_message(t(u"table_actions.no_rows_selected"_s));
         return;
     }
-    QStringList paths;
-    for (int row : ticked)
-        paths.append(model_->row(row).value(u"file_path"_s).toString());
     ReviewQueueAddSummary summary;
     try {
         summary = ReviewQueueStore(database_).add_file_paths_to_review_queue(
@@ -168,7 +154,7 @@ void SourceListPage::add_selected_to_review_queue() {
         emit queue_changed();
         throw;
     }
-    selection_->clear(false);
+    ticked_.selection->clear(false);
     emit queue_changed();
     queue_count_ = std::min(summary.active_queue_count, QUEUE_COUNT_LIMIT);
     show_message(t(QString::fromLatin1(spec_.after_add_key),
@@ -180,11 +166,11 @@ void SourceListPage::add_selected_to_review_queue() {
 }
 
 QString SourceListPage::file_to_play() const {
-    const std::vector<int> ticked = selection_->get_checked_row_indices();
-    const int row = ticked.empty() ? table_->current_row() : ticked.front();
-    if (row < 0 || row >= model_->row_count())
+    const std::vector<int> ticked = ticked_.selection->get_checked_row_indices();
+    const int row = ticked.empty() ? ticked_.view->current_row() : ticked.front();
+    if (row < 0 || row >= ticked_.model->row_count())
         return {};
-    return model_->row(row).value(u"file_path"_s).toString();
+    return ticked_.model->row(row).value(u"file_path"_s).toString();
 }
 
 void SourceListPage::play_selected() {
@@ -216,8 +202,8 @@ void SourceListPage::order_tabs_as_drawn() {
         for (int i = 0; i < row->count(); ++i)
             if (QWidget* widget = row->itemAt(i)->widget())
                 add_focusable(widget);
-    add_focusable(select_all_);
-    add_focusable(table_);
+    add_focusable(ticked_.select_all);
+    add_focusable(ticked_.view);
     for (qsizetype i = 1; i < drawn.size(); ++i)
         setTabOrder(drawn[i - 1], drawn[i]);
 }
@@ -226,7 +212,7 @@ void SourceListPage::showEvent(QShowEvent* event) {
     PageWidget::showEvent(event);
     guarded("order the tab chain", [this] { order_tabs_as_drawn(); });
     guarded("refresh list status", [this] {
-        if (rows_loaded_once() && model_->row_count() > 0 && !is_loading()) {
+        if (rows_loaded_once() && ticked_.model->row_count() > 0 && !is_loading()) {
             refresh_queue_count();
             refresh_status();
         }

@@ -2,6 +2,7 @@
 
 #include "app/gui/shell/page_widget.h"
 #include "app/gui/widgets/row_table_model.h"
+#include "app/gui/widgets/ticked_table.h"
 #include "app/source/source_list_query_worker.h"
 
 #include <QString>
@@ -16,10 +17,7 @@ namespace vq {
 
 class DatabaseManager;
 class PlaybackControlsWidget;
-class ResultTableView;
-class SelectAllCheckbox;
 class StatusBannerWidget;
-class TableSelectionController;
 
 // What sets one list page of indexed source files apart from the others.
 struct SourceListPageSpec {
@@ -52,11 +50,11 @@ public:
 
     // A query is running.
     bool is_loading() const { return loading_generation_ != 0; }
-    const SqlRows& current_rows() const { return model_->rows(); }
-    RowTableModel* model() const { return model_; }
-    ResultTableView* table() const { return table_; }
+    const SqlRows& current_rows() const { return ticked_.model->rows(); }
+    RowTableModel* model() const { return ticked_.model; }
+    ResultTableView* table() const { return ticked_.view; }
     StatusBannerWidget* status_banner() const { return status_; }
-    SelectAllCheckbox* select_all() const { return select_all_; }
+    SelectAllCheckbox* select_all() const { return ticked_.select_all; }
     PlaybackControlsWidget* playback() const { return playback_; }
     QPushButton* add_to_queue_button() const { return add_to_queue_; }
 
@@ -102,10 +100,7 @@ private:
     PlaybackControlsWidget* playback_;
     QPushButton* add_to_queue_;
     StatusBannerWidget* status_;
-    SelectAllCheckbox* select_all_;
-    RowTableModel* model_;
-    ResultTableView* table_;
-    TableSelectionController* selection_;
+    TickedTable ticked_;
     qint64 queue_count_ = 0;
     // The request whose rows the table waits for; 0 when none runs.
     quint64 loading_generation_ = 0;

@@ -3,6 +3,7 @@
 #include "app/shell/language_service.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace vq {
 
@@ -23,6 +24,18 @@ void set_untranslated_text(QLabel* label, const QString& text) {
     label->setProperty(KEY_PROPERTY, QVariant());
     label->setProperty(VALUES_PROPERTY, QVariant());
     label->setText(text);
+}
+
+QStringList translated_texts(std::span<const char* const> keys) {
+    QStringList texts;
+    for (const char* key : keys)
+        texts << t(QString::fromLatin1(key));
+    return texts;
+}
+
+void set_button_texts(QPushButton* button, const QString& key) {
+    button->setText(t(key));
+    button->setToolTip(t(key + QStringLiteral(".tooltip")));
 }
 
 void retranslate_labels(QWidget* root) {
