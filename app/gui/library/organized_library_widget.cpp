@@ -468,9 +468,7 @@ void OrganizedLibraryWidget::add_checked(const char* key_prefix, const QString& 
                                           {total_name, count_text(counts.total)}}));
             after();
         },
-        [this](const QString& error) {
-            status_banner_->set_status(t(u"organized_library.add_failed"_s, {{u"error"_s, error}}));
-        },
+        action_failure_reporter(),
         [this] {
             add_thread_ = nullptr;
             set_adding(false);

@@ -174,9 +174,7 @@ void ReviewQueueWidget::add_selected_to_floppy_basket() {
                  {u"selected"_s, u"0"_s}}));
             emit basket_changed();
         },
-        [this](const QString& error) {
-            show_message(t(u"review_queue.status.add_to_basket_failed"_s, {{u"error"_s, error}}));
-        },
+        action_failure_reporter(),
         [this] {
             add_thread_ = nullptr;
             add_to_basket_->setEnabled(true);
