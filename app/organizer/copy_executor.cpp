@@ -6,6 +6,7 @@
 #include "app/core/guard.h"
 #include "app/core/ordered_pipeline.h"
 #include "app/core/path_text.h"
+#include "app/core/stop_token.h"
 #include "app/core/time_text.h"
 #include "app/database/database_manager.h"
 #include "app/organizer/organizer_vocabulary.h"
@@ -250,7 +251,8 @@ void finish_job(DatabaseManager& database, const QString& job_id, const RunCount
 } // namespace
 
 CopyExecutionOutcome execute_planned_copy_actions(DatabaseManager& database, const QString& job_id,
-                                                  const AfterCopyHook& after_copy) {
+                                                  const AfterCopyHook& after_copy,
+                                                  const std::stop_token& stop) {
     const SqlRows actions = database.session_scope([&](Session& session) {
         return session.execute(
             QStringLiteral("SELECT id, source_path, source_hash, target_path FROM "
@@ -262,6 +264,8 @@ CopyExecutionOutcome execute_planned_copy_actions(DatabaseManager& database, con
         remove_abandoned_staged_copies(folder);
     RunCounts counts;
     for (std::size_t first = 0; first < actions.size(); first += GROUP_SIZE) {
+        // Closing the application must not wait for every copy of a large job.
+        throw_if_stop_requested(stop, QStringLiteral("the copy run was stopped"));
         std::vector<GroupItem> items(std::min<std::size_t>(GROUP_SIZE, actions.size() - first));
         on_copy_threads(items, [&](GroupItem& item, qsizetype i) {
             write_copy(item, actions[first + size_t(i)]);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <stop_token>
 
 // Executes the planned COPY actions of a job: each source is checked against its plan, copied
 // under a temporary name, proven by its digest and only then published, never over anything.
@@ -23,8 +24,10 @@ struct CopyExecutionOutcome {
 };
 
 // A database error outside the per-action steps ends the run with that error; finished actions
-// stay recorded.
+// stay recorded. A stop requested on `stop` ends the run with InterruptedError after the group of
+// copies under way is recorded; the job and its other actions stay planned for the next run.
 CopyExecutionOutcome execute_planned_copy_actions(DatabaseManager& database, const QString& job_id,
-                                                  const AfterCopyHook& after_copy = {});
+                                                  const AfterCopyHook& after_copy = {},
+                                                  const std::stop_token& stop = {});
 
 } // namespace vq

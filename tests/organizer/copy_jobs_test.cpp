@@ -1,3 +1,4 @@
+#include "app/core/errors.h"
 #include "app/database/database_manager.h"
 #include "app/organizer/copy_executor.h"
 #include "app/organizer/copy_guard.h"
@@ -292,6 +293,45 @@ TEST_F(CopyJobsTest, ACopyPublishedButNotRecordedIsRecordedByTheNextRun) {
 // The write lock held past the bounded wait when the first outcomes are to be recorded: every
 // copy published for them is taken back, nothing further is copied, the actions stay PLANNED and
 // the run ends with the database error.
+TEST_F(CopyJobsTest, AStoppedRunRecordsTheCopiesUnderWayAndLeavesTheRestPlanned) {
+    // More files than one group of copies.
+    std::vector<std::tuple<QString, QString, QString>> files;
+    for (int i = 0; i < 300; ++i)
+        files.emplace_back(QStringLiteral("song-%1.mid").arg(i), "The Artist",
+                           QStringLiteral("Song %1").arg(i));
+    add_sources(files);
+    const OrganizerPlanResult planned = plan(300);
+    ASSERT_EQ(planned.planned_count, 300);
+
+    std::stop_source stop;
+    try {
+        execute_planned_copy_actions(
+            db_, planned.job_id, [&](const QString&) { stop.request_stop(); }, stop.get_token());
+        FAIL() << "the run should stop";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), "InterruptedError");
+    }
+    const auto count_with = [&](const QString& status) {
+        return db_.session_scope([&](Session& s) {
+            return s
+                .scalar("SELECT count(*) FROM library_organizer_actions WHERE job_id = :job AND "
+                        "status = :status",
+                        {{"job", planned.job_id}, {"status", status}})
+                .toLongLong();
+        });
+    };
+    const qint64 copied = count_with("COPIED");
+    EXPECT_GT(copied, 0);
+    EXPECT_EQ(copied + count_with("PLANNED"), 300);
+    EXPECT_EQ(library_files().size(), copied);
+    EXPECT_EQ(job(planned.job_id).value("status"), "PLANNED");
+
+    const CopyExecutionOutcome rest = execute_planned_copy_actions(db_, planned.job_id);
+    EXPECT_EQ(rest.copied_count, 300 - copied);
+    EXPECT_EQ(rest.status, "EXECUTED");
+    EXPECT_EQ(library_files().size(), 300);
+}
+
 TEST_F(CopyJobsTest, CopiesThatCannotBeRecordedAreRemoved) {
     std::vector<std::tuple<QString, QString, QString>> files;
     for (int i = 0; i < 300; ++i)

@@ -231,8 +231,10 @@ void OrganizerCopyActions::execute_planned_copies() {
     DatabaseManager& database = page_.database();
     page_.run_in_background(
         "execute planned copies",
-        [&database, job_id, limit, after_copy = page_.after_copy_hook()](const std::stop_token&) {
-            ExecutedJob executed{execute_planned_copy_actions(database, job_id, after_copy), {}};
+        [&database, job_id, limit,
+         after_copy = page_.after_copy_hook()](const std::stop_token& stop) {
+            ExecutedJob executed{execute_planned_copy_actions(database, job_id, after_copy, stop),
+                                 {}};
             executed.actions = get_job_actions(database, job_id, limit);
             return QVariant::fromValue(executed);
         },
