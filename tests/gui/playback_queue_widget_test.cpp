@@ -192,6 +192,19 @@ TEST_F(PlaybackQueuePageTest, HeartLikesUnlikesOrReportsAFileThatIsGone) {
     QFile::remove(root_ + u"/Artist/Album/Two.mid"_s);
     emit page().table()->cell_clicked(1, PlaybackQueueWidget::LIKED_COLUMN);
     EXPECT_TRUE(status().contains(t(u"playback_queue.favorite.not_found"_s)));
+
+    // A queued file that is no longer below the configured Organized Library is not liked.
+    const QString elsewhere = env_.work() + u"/Elsewhere"_s;
+    ASSERT_TRUE(QDir().rename(root_, elsewhere));
+    test::write_file(root_ + u"/Artist/Album/Other.mid"_s, test::minute_of_notes());
+    PlaybackQueueStore(database_manager())
+        .add_organized_file_to_playback_queue(*build_organized_library_file_from_path(
+            elsewhere, elsewhere + u"/Artist/Album/Three.mid"_s));
+    page().load_rows();
+    const int outside = static_cast<int>(page().current_rows().size()) - 1;
+    emit page().table()->cell_clicked(outside, PlaybackQueueWidget::LIKED_COLUMN);
+    EXPECT_TRUE(status().contains(t(u"playback_queue.favorite.not_found"_s)))
+        << status().toStdString();
 }
 
 } // namespace

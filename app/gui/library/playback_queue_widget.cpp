@@ -50,6 +50,19 @@ std::optional<OrganizedLibraryFile> find_by_path(const std::vector<OrganizedLibr
     return std::nullopt;
 }
 
+// The record of a queued file that lies in the Organized Library. Only that one file is read: a
+// scan of a large library would hold the window for seconds.
+std::optional<OrganizedLibraryFile> library_file_at(const QString& organized_root,
+                                                    const QString& file_path) {
+    if (!is_path_inside(normalize_file_path(file_path), normalize_file_path(organized_root)))
+        return std::nullopt;
+    std::optional<OrganizedLibraryFile> record =
+        build_organized_library_file_from_path(organized_root, file_path);
+    if (record && record->file_path != file_path)
+        return std::nullopt;
+    return record;
+}
+
 } // namespace
 
 PlaybackQueueWidget::PlaybackQueueWidget(const Json& settings, QWidget* parent)
@@ -435,7 +448,7 @@ void PlaybackQueueWidget::toggle_like_for_row_index(int row) {
     std::optional<OrganizedLibraryFile> record =
         find_by_path(catalog.get_liked_organized_library_files(*root), item.file_path);
     if (!record)
-        record = find_by_path(catalog.scan_organized_library(*root), item.file_path);
+        record = library_file_at(*root, item.file_path);
     if (!record) {
         status_banner_->set_status(t(u"playback_queue.favorite.not_found"_s));
         return;
