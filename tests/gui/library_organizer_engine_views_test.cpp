@@ -65,15 +65,15 @@ TEST_F(LibraryOrganizerPageDatabaseTest, ApprovesARowAndSwitchesTheApprovalAfter
     index_sources({"waterloo.kar"});
     LibraryOrganizerWidget& page = open_page(settings());
     page.configure_view(OrganizerView::MusicBrainz);
-    page.fill_rows({{{"resolver_status", "NEEDS_REVIEW"},
-                     {"selected_direction", "TITLE_ONLY"},
-                     {"filename", "waterloo.kar"},
-                     {"selected_artist", ""},
-                     {"selected_title", "Waterloo"},
-                     {"matched_artist_name", "ABBA"},
-                     {"musicbrainz_match_status", "POSSIBLE"},
-                     {"resolver_reason", "title only"},
-                     {"file_path", source_root() + "/waterloo.kar"}}});
+    page.fill_analysis_rows({{.resolver_status = "NEEDS_REVIEW",
+                              .selected_direction = "TITLE_ONLY",
+                              .filename = "waterloo.kar",
+                              .selected_artist = "",
+                              .selected_title = "Waterloo",
+                              .matched_artist_name = "ABBA",
+                              .musicbrainz_match_status = "POSSIBLE",
+                              .resolver_reason = "title only",
+                              .file_path = source_root() + "/waterloo.kar"}});
     page.select_row(0);
     for (int approval = 0; approval < 2; ++approval) {
         trigger(page, 2, 2);
