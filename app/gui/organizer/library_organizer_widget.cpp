@@ -6,6 +6,7 @@
 #include "app/gui/organizer/organizer_copy_actions.h"
 #include "app/gui/organizer/organizer_review_actions.h"
 #include "app/gui/widgets/flow_layout.h"
+#include "app/gui/widgets/page_heading.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"
@@ -35,11 +36,9 @@ constexpr std::array<const char*, 5> WORKFLOW_BUTTON_KEYS{
     "library_organizer.workflow_button.corrected_copies",
     "library_organizer.workflow_button.execute_verify"};
 
-QLabel* subtitle_label(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("MetricSubtitle"));
-    label->setWordWrap(true);
-    return label;
+template <class Record> const Record* record_at(const std::vector<Record>& records, int row) {
+    return row >= 0 && row < std::ssize(records) ? &records[static_cast<std::size_t>(row)]
+                                                 : nullptr;
 }
 
 } // namespace
@@ -70,10 +69,10 @@ LibraryOrganizerWidget::~LibraryOrganizerWidget() {
 
 void LibraryOrganizerWidget::build_layout() {
     auto* layout = new QVBoxLayout(this);
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("PageTitle"));
-    description_ = subtitle_label(this);
-    workflow_ = subtitle_label(this);
+    title_ = make_page_title(this);
+    description_ = make_page_description(this);
+    // The workflow line and the details line below the table read like the description.
+    workflow_ = make_page_description(this);
     layout->addWidget(title_);
     layout->addWidget(description_);
     layout->addWidget(workflow_);
@@ -123,7 +122,7 @@ void LibraryOrganizerWidget::build_layout() {
                         [this](int row, int, int, int) { update_review_details(row); }));
     layout->addWidget(table_, 1);
 
-    details_ = subtitle_label(this);
+    details_ = make_page_description(this);
     // File names, paths and MusicBrainz names come from outside.
     details_->setTextFormat(Qt::PlainText);
     layout->addWidget(details_);
@@ -306,15 +305,6 @@ void LibraryOrganizerWidget::fill_approval_rows(std::vector<ReviewApprovalRecord
 int LibraryOrganizerWidget::row_count() const {
     return model_->row_count();
 }
-
-namespace {
-
-template <class Record> const Record* record_at(const std::vector<Record>& records, int row) {
-    return row >= 0 && row < std::ssize(records) ? &records[static_cast<std::size_t>(row)]
-                                                 : nullptr;
-}
-
-} // namespace
 
 const ShownAnalysisRow* LibraryOrganizerWidget::analysis_row(int row) const {
     return view_ == OrganizerView::MusicBrainz ? record_at(analysis_rows_, row) : nullptr;
