@@ -24,17 +24,17 @@ int main(int argc, char** argv) {
 
     const QString root = QString::fromLocal8Bit(argv[1]);
     auto* worker = new vq::SourceIngestWorker(database, root);
-    QVariantMap result;
+    vq::IngestResult result;
     QString failure;
     QElapsedTimer timer;
     QObject::connect(worker, &vq::SourceIngestWorker::finished_successfully, &app,
-                     [&](const QVariantMap& r) { result = r; });
+                     [&](const vq::IngestResult& r) { result = r; });
     QObject::connect(worker, &vq::SourceIngestWorker::failed, &app,
                      [&](const QString& text) { failure = text; });
     QObject::connect(
-        worker, &vq::SourceIngestWorker::progress_changed, &app, [&](const QVariantMap& p) {
+        worker, &vq::SourceIngestWorker::progress_changed, &app, [&](const vq::IngestProgress& p) {
             std::printf("progress: %.3f s %s\n", static_cast<double>(timer.nsecsElapsed()) / 1e9,
-                        p.value(QStringLiteral("phase")).toString().toUtf8().constData());
+                        vq::ingest_phase_name(p.phase).toUtf8().constData());
         });
     timer.start();
     vq::start_worker_thread(&app, worker, [&] { app.quit(); });
@@ -44,9 +44,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "failed: %s\n", failure.toUtf8().constData());
         return 1;
     }
-    const qint64 inserted = result.value(QStringLiteral("inserted_count")).toLongLong();
-    std::printf("discovered: %lld\n",
-                result.value(QStringLiteral("discovered_count")).toLongLong());
+    const qint64 inserted = result.inserted_count;
+    std::printf("discovered: %lld\n", result.discovered_count);
     std::printf("peak memory: %s\n", peak_memory().toUtf8().constData());
     std::printf("insert rate: %.0f rows/s (whole run)\n", seconds > 0 ? inserted / seconds : 0.0);
     std::printf("ingest: %lld files, %.3f s\n", inserted, seconds);

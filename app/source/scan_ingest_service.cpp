@@ -32,9 +32,9 @@ QString effective_root(const QString& configured, const QString& normalized) {
     return {};
 }
 
-void send(const ProgressCallback& callback, const QVariantMap& map) {
+void send(const IngestProgressCallback& callback, const IngestProgress& progress) {
     if (callback)
-        callback(map);
+        callback(progress);
 }
 
 const QString STOPPED = QStringLiteral("the index update was stopped");
@@ -157,14 +157,13 @@ bool ScanIngestService::has_indexed_files_for_directory(const QString& root) con
     return count_indexed_files_for_directory(root) > 0;
 }
 
-QVariantMap ScanIngestService::ingest_directory(const QString& root,
-                                                const ProgressCallback& progress_callback,
-                                                const std::stop_token& stop) const {
+IngestResult ScanIngestService::ingest_directory(const QString& root,
+                                                 const IngestProgressCallback& progress_callback,
+                                                 const std::stop_token& stop) const {
     const QString normalized_root = normalize_source_root(root);
     const QString walk_root = effective_root(root, normalized_root);
-    send(progress_callback, {{"phase", "started"}, {"root_directory", normalized_root}});
-
-    send(progress_callback, {{"phase", "discovery_started"}, {"discovered_count", 0}});
+    send(progress_callback, {.phase = IngestPhase::Started, .root_directory = normalized_root});
+    send(progress_callback, {.phase = IngestPhase::DiscoveryStarted});
     if (walk_root.isEmpty())
         throw Error("FileNotFoundError", root);
     DiscoveredFileList discovered;
@@ -174,12 +173,12 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
             throw_if_stop_requested(stop, STOPPED);
             discovered.append(file);
             if (discovered.size() % DISCOVERY_PROGRESS_INTERVAL == 0)
-                send(progress_callback, {{"phase", "discovery_progress"},
-                                         {"discovered_count", qint64(discovered.size())}});
+                send(progress_callback, {.phase = IngestPhase::DiscoveryProgress,
+                                         .discovered_count = qint64(discovered.size())});
         });
     const qint64 discovered_count = discovered.size();
     send(progress_callback,
-         {{"phase", "discovery_finished"}, {"discovered_count", discovered_count}});
+         {.phase = IngestPhase::DiscoveryFinished, .discovered_count = discovered_count});
 
     // New files are those whose normalized path is not indexed yet, in discovery order.
     std::vector<qsizetype> new_files;
@@ -194,10 +193,10 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
     }
     const qint64 new_count = static_cast<qint64>(new_files.size());
     const qint64 skipped = discovered_count - new_count;
-    send(progress_callback, {{"phase", "indexing_started"},
-                             {"discovered_count", discovered_count},
-                             {"new_count", new_count},
-                             {"skipped_existing_count", skipped}});
+    send(progress_callback, {.phase = IngestPhase::IndexingStarted,
+                             .discovered_count = discovered_count,
+                             .new_count = new_count,
+                             .skipped_existing_count = skipped});
 
     qint64 inserted = 0;
     qint64 unreadable = 0;
@@ -231,12 +230,12 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
                 batch.clear();
             }
             if (done % INDEX_PROGRESS_INTERVAL == 0)
-                send(progress_callback, {{"phase", "indexing_progress"},
-                                         {"processed_new_count", done},
-                                         {"inserted_count", inserted},
-                                         {"new_count", new_count},
-                                         {"discovered_count", discovered_count},
-                                         {"skipped_existing_count", skipped}});
+                send(progress_callback, {.phase = IngestPhase::IndexingProgress,
+                                         .discovered_count = discovered_count,
+                                         .new_count = new_count,
+                                         .skipped_existing_count = skipped,
+                                         .processed_new_count = done,
+                                         .inserted_count = inserted});
         }
         writer.write(batch);
         complete_scan_session(session, session_id, now_utc(), inserted);
@@ -244,17 +243,19 @@ QVariantMap ScanIngestService::ingest_directory(const QString& root,
     // The run's rows passed through the write-ahead log; do not leave it that large.
     database_.truncate_write_ahead_log();
 
-    QVariantMap result{{"root_directory", normalized_root},
-                       {"discovered_count", discovered_count},
-                       {"inserted_count", inserted},
-                       {"skipped_existing_count", skipped}};
-    if (stats.invalid_name_count > 0)
-        result.insert(QStringLiteral("skipped_invalid_name_count"), stats.invalid_name_count);
-    if (unreadable > 0)
-        result.insert(QStringLiteral("skipped_unreadable_count"), unreadable);
-    QVariantMap completed = result;
-    completed.insert(QStringLiteral("phase"), QStringLiteral("completed"));
-    send(progress_callback, completed);
+    const IngestResult result{.root_directory = normalized_root,
+                              .discovered_count = discovered_count,
+                              .inserted_count = inserted,
+                              .skipped_existing_count = skipped,
+                              .skipped_invalid_name_count = stats.invalid_name_count,
+                              .skipped_unreadable_count = unreadable};
+    send(progress_callback, {.phase = IngestPhase::Completed,
+                             .root_directory = result.root_directory,
+                             .discovered_count = result.discovered_count,
+                             .skipped_existing_count = result.skipped_existing_count,
+                             .inserted_count = result.inserted_count,
+                             .skipped_invalid_name_count = result.skipped_invalid_name_count,
+                             .skipped_unreadable_count = result.skipped_unreadable_count});
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/source/ingest_progress.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -10,6 +12,7 @@ namespace vq {
 class DatabaseManager;
 
 using ProgressCallback = std::function<void(const QVariantMap&)>;
+using IngestProgressCallback = std::function<void(const IngestProgress&)>;
 
 // Indexes the source folder into `files`: discovery, digests, one transaction per run.
 class ScanIngestService {
@@ -24,14 +27,14 @@ public:
     qint64 count_indexed_files_for_directory(const QString& root) const;
     bool has_indexed_files_for_directory(const QString& root) const;
 
-    // One ingest; returns the result map. `progress_callback` (may be empty) is called on
+    // One ingest. `progress_callback` (may be empty) is called on
     // the calling thread. When `stop` is requested the run ends between files with
     // InterruptedError and rolls back. A file that may not be read, or that changes during every
     // read of its digest, is passed over with a warning and counted in the result's
     // `skipped_unreadable_count`.
-    QVariantMap ingest_directory(const QString& root,
-                                 const ProgressCallback& progress_callback = {},
-                                 const std::stop_token& stop = {}) const;
+    IngestResult ingest_directory(const QString& root,
+                                  const IngestProgressCallback& progress_callback = {},
+                                  const std::stop_token& stop = {}) const;
 
 private:
     DatabaseManager& database_;

@@ -5,24 +5,21 @@
 
 namespace vq {
 
-namespace {
-bool is_phase_map(const QString& phase) {
-    return phase == QLatin1String("started") || phase == QLatin1String("discovery_started") ||
-           phase == QLatin1String("discovery_finished") ||
-           phase == QLatin1String("indexing_started") || phase == QLatin1String("completed");
-}
-} // namespace
-
 SourceIngestWorker::SourceIngestWorker(DatabaseManager& database, QString source_root)
-    : database_(database), source_root_(std::move(source_root)) {}
+    : database_(database), source_root_(std::move(source_root)) {
+    qRegisterMetaType<IngestProgress>();
+    qRegisterMetaType<IngestResult>();
+}
 
-bool SourceIngestWorker::should_emit_progress(const QVariantMap& progress) {
-    if (is_phase_map(progress.value(QStringLiteral("phase")).toString()))
+bool SourceIngestWorker::should_emit_progress(const IngestProgress& progress) {
+    const bool counting = progress.phase == IngestPhase::DiscoveryProgress ||
+                          progress.phase == IngestPhase::IndexingProgress;
+    if (!counting)
         return true;
     return !last_emit_.isValid() || last_emit_.elapsed() >= PROGRESS_INTERVAL_MS;
 }
 
-void SourceIngestWorker::emit_progress(const QVariantMap& progress) {
+void SourceIngestWorker::emit_progress(const IngestProgress& progress) {
     if (!should_emit_progress(progress))
         return;
     last_emit_.start();
@@ -31,8 +28,8 @@ void SourceIngestWorker::emit_progress(const QVariantMap& progress) {
 
 void SourceIngestWorker::run() {
     if (const auto failure = failure_text_of([this] {
-            const QVariantMap result = ScanIngestService(database_).ingest_directory(
-                source_root_, [this](const QVariantMap& progress) { emit_progress(progress); },
+            const IngestResult result = ScanIngestService(database_).ingest_directory(
+                source_root_, [this](const IngestProgress& progress) { emit_progress(progress); },
                 stop_source_.get_token());
             emit finished_successfully(result);
         }))

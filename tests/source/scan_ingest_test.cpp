@@ -54,10 +54,10 @@ TEST_F(ScanIngestTest, IndexesNewFilesWithB3sumDigestsAndSkipsThemNextTime) {
     vq::test::write_file(root_ + "/Upper.MID", "upper");
     vq::test::write_file(root_ + "/notes.txt", "not midi");
 
-    const QVariantMap first = ingest().ingest_directory(root_);
-    EXPECT_EQ(first.value("discovered_count").toLongLong(), 4);
-    EXPECT_EQ(first.value("inserted_count").toLongLong(), 4);
-    EXPECT_EQ(first.value("root_directory").toString(), root_);
+    const IngestResult first = ingest().ingest_directory(root_);
+    EXPECT_EQ(first.discovered_count, 4);
+    EXPECT_EQ(first.inserted_count, 4);
+    EXPECT_EQ(first.root_directory, root_);
 
     const SqlRows rows = database_manager().session_scope([](Session& s) {
         return s.execute("SELECT file_path, filename, extension, file_size_bytes, file_hash, "
@@ -81,9 +81,9 @@ TEST_F(ScanIngestTest, IndexesNewFilesWithB3sumDigestsAndSkipsThemNextTime) {
 
     // The same folder written with trailing separators is the same folder.
     for (const QString& written : {root_ + "/", root_ + "//"}) {
-        const QVariantMap again = ingest().ingest_directory(written);
-        EXPECT_EQ(again.value("inserted_count").toLongLong(), 0);
-        EXPECT_EQ(again.value("skipped_existing_count").toLongLong(), 4);
+        const IngestResult again = ingest().ingest_directory(written);
+        EXPECT_EQ(again.inserted_count, 0);
+        EXPECT_EQ(again.skipped_existing_count, 4);
     }
     EXPECT_EQ(count("SELECT count(*) FROM files"), 4);
     EXPECT_EQ(count("SELECT count(*) FROM scan_sessions WHERE scanned_files_count = 0"), 2);
@@ -94,7 +94,7 @@ TEST_F(ScanIngestTest, IndexesNewFilesWithB3sumDigestsAndSkipsThemNextTime) {
 TEST_F(ScanIngestTest, LeavesNoLargeWriteAheadLogBehind) {
     make_files(3000);
     const QString log = database_manager().database_path() + QStringLiteral("-wal");
-    EXPECT_EQ(ingest().ingest_directory(root_).value("inserted_count").toLongLong(), 3000);
+    EXPECT_EQ(ingest().ingest_directory(root_).inserted_count, 3000);
     // Its connection is still open here.
     EXPECT_LT(QFileInfo(log).size(), 65536);
     EXPECT_EQ(count("SELECT count(*) FROM files"), 3000);
@@ -114,13 +114,12 @@ TEST_F(ScanIngestTest, ProgressMapsAndBatches) {
         make_files(c.files);
         std::vector<std::string> phases;
         std::vector<qint64> indexing;
-        ingest().ingest_directory(root_, [&](const QVariantMap& map) {
-            const QString phase = map.value("phase").toString();
-            if (phase == "indexing_progress") {
-                indexing.push_back(map.value("processed_new_count").toLongLong());
-                EXPECT_EQ(map.value("new_count").toLongLong(), c.files);
+        ingest().ingest_directory(root_, [&](const IngestProgress& progress) {
+            if (progress.phase == IngestPhase::IndexingProgress) {
+                indexing.push_back(progress.processed_new_count);
+                EXPECT_EQ(progress.new_count, c.files);
             } else {
-                phases.push_back(phase.toStdString());
+                phases.push_back(ingest_phase_name(progress.phase).toStdString());
             }
         });
         EXPECT_EQ(indexing, c.progress_at);
@@ -137,8 +136,8 @@ TEST_F(ScanIngestTest, FileVanishingBeforeItsDigestLeavesTheDatabaseUnchanged) {
     make_files(5);
     const QString victim = root_ + "/sub/song-3.mid";
     try {
-        ingest().ingest_directory(root_, [&](const QVariantMap& map) {
-            if (map.value("phase") == "indexing_started")
+        ingest().ingest_directory(root_, [&](const IngestProgress& progress) {
+            if (progress.phase == IngestPhase::IndexingStarted)
                 QFile::remove(victim);
         });
         FAIL() << "the run should fail";
@@ -161,14 +160,14 @@ TEST_F(ScanIngestTest, FileChangingDuringEveryReadIsPassedOverWithAWarning) {
         file.write("more");
     });
     testing::internal::CaptureStderr();
-    const QVariantMap result = ingest().ingest_directory(root_);
+    const IngestResult result = ingest().ingest_directory(root_);
     const QString warnings = QString::fromStdString(testing::internal::GetCapturedStderr());
     HashService::set_after_read_hook_for_tests({});
 
-    EXPECT_EQ(result.value("discovered_count").toLongLong(), 5);
-    EXPECT_EQ(result.value("inserted_count").toLongLong(), 4);
-    EXPECT_EQ(result.value("skipped_existing_count").toLongLong(), 0);
-    EXPECT_EQ(result.value("skipped_unreadable_count").toLongLong(), 1);
+    EXPECT_EQ(result.discovered_count, 5);
+    EXPECT_EQ(result.inserted_count, 4);
+    EXPECT_EQ(result.skipped_existing_count, 0);
+    EXPECT_EQ(result.skipped_unreadable_count, 1);
     EXPECT_EQ(warnings.count(u'\n'), 1) << warnings.toStdString();
     EXPECT_TRUE(warnings.startsWith("Warning: skipped a file that could not be read: " + busy +
                                     " (FileChangedError: "))
@@ -177,9 +176,9 @@ TEST_F(ScanIngestTest, FileChangingDuringEveryReadIsPassedOverWithAWarning) {
     EXPECT_EQ(count("SELECT scanned_files_count FROM scan_sessions"), 4);
 
     // Once it holds still, the next run indexes it.
-    const QVariantMap again = ingest().ingest_directory(root_);
-    EXPECT_EQ(again.value("inserted_count").toLongLong(), 1);
-    EXPECT_FALSE(again.contains("skipped_unreadable_count"));
+    const IngestResult again = ingest().ingest_directory(root_);
+    EXPECT_EQ(again.inserted_count, 1);
+    EXPECT_EQ(again.skipped_unreadable_count, 0);
 }
 
 // Runs in the child of the test below, as a user whom file modes bind.
@@ -191,10 +190,10 @@ TEST_F(ScanIngestTest, ChildPassesOverAFileItMayNotRead) {
     const QString locked = root_ + "/sub/song-1.mid";
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
     testing::internal::CaptureStderr();
-    const QVariantMap result = ingest().ingest_directory(root_);
+    const IngestResult result = ingest().ingest_directory(root_);
     const QString warnings = QString::fromStdString(testing::internal::GetCapturedStderr());
-    EXPECT_EQ(result.value("inserted_count").toLongLong(), 2);
-    EXPECT_EQ(result.value("skipped_unreadable_count").toLongLong(), 1);
+    EXPECT_EQ(result.inserted_count, 2);
+    EXPECT_EQ(result.skipped_unreadable_count, 1);
     EXPECT_EQ(warnings, "Warning: skipped a file that could not be read: " + locked +
                             " (PermissionError: [Errno 13] Permission denied: '" + locked + "')\n");
     EXPECT_EQ(count("SELECT count(*) FROM files"), 2);
@@ -209,16 +208,16 @@ TEST(ScanIngestAsNormalUser, AFileThatMayNotBeReadIsPassedOver) {
 
 TEST_F(ScanIngestTest, EmptyOrMissingRootIsNotFound) {
     for (const QString& root : {QString(), QStringLiteral("   "), env_->work() + "/missing"}) {
-        std::vector<QString> phases;
+        std::vector<IngestPhase> phases;
         try {
-            ingest().ingest_directory(root, [&](const QVariantMap& map) {
-                phases.push_back(map.value("phase").toString());
-            });
+            ingest().ingest_directory(
+                root, [&](const IngestProgress& progress) { phases.push_back(progress.phase); });
             ADD_FAILURE() << root.toStdString();
         } catch (const Error& e) {
             EXPECT_EQ(e.kind(), "FileNotFoundError");
         }
-        EXPECT_EQ(phases, (std::vector<QString>{"started", "discovery_started"}));
+        EXPECT_EQ(phases,
+                  (std::vector<IngestPhase>{IngestPhase::Started, IngestPhase::DiscoveryStarted}));
     }
     EXPECT_EQ(ingest().count_indexed_files_for_directory(QString()), 0);
 }
@@ -236,14 +235,14 @@ TEST_F(ScanIngestTest, ConcurrentSecondIngestOfTheSameFilesFailsAsAWhole) {
     std::promise<void> second_has_read;
     std::future<std::string> second;
     const std::string first = outcome([&] {
-        ingest().ingest_directory(root_, [&](const QVariantMap& map) {
-            if (map.value("phase") != "indexing_started")
+        ingest().ingest_directory(root_, [&](const IngestProgress& progress) {
+            if (progress.phase != IngestPhase::IndexingStarted)
                 return;
             // Both runs read the still empty index before either takes the write lock.
             second = std::async(std::launch::async, [&] {
                 return outcome([&] {
-                    ingest().ingest_directory(root_, [&](const QVariantMap& m) {
-                        if (m.value("phase") == "indexing_started")
+                    ingest().ingest_directory(root_, [&](const IngestProgress& p) {
+                        if (p.phase == IngestPhase::IndexingStarted)
                             second_has_read.set_value();
                     });
                 });
@@ -266,8 +265,8 @@ TEST_F(ScanIngestTest, WorkerReportsFailureTextAndStopsWhenInterrupted) {
     // Closing the application requests the stop while the run is under way.
     QObject::connect(
         worker, &SourceIngestWorker::progress_changed, worker,
-        [worker](const QVariantMap& map) {
-            if (map.value("phase") == "indexing_started")
+        [worker](const IngestProgress& progress) {
+            if (progress.phase == IngestPhase::IndexingStarted)
                 worker->request_stop();
         },
         Qt::DirectConnection);
@@ -291,12 +290,12 @@ TEST_F(ScanIngestTest, InterruptionEndsTheDiscoveryWalk) {
     make_files(20);
     auto* worker = new SourceIngestWorker(database_manager(), root_);
     QSignalSpy failed(worker, &SourceIngestWorker::failed);
-    QStringList phases;
+    std::vector<IngestPhase> phases;
     QObject::connect(
         worker, &SourceIngestWorker::progress_changed, worker,
-        [&](const QVariantMap& map) {
-            phases.append(map.value("phase").toString());
-            if (phases.last() == "discovery_started")
+        [&](const IngestProgress& progress) {
+            phases.push_back(progress.phase);
+            if (progress.phase == IngestPhase::DiscoveryStarted)
                 worker->request_stop();
         },
         Qt::DirectConnection);
@@ -308,17 +307,18 @@ TEST_F(ScanIngestTest, InterruptionEndsTheDiscoveryWalk) {
         loop.exec();
     ASSERT_EQ(failed.count(), 1);
     EXPECT_TRUE(failed.at(0).at(0).toString().startsWith("InterruptedError: "));
-    EXPECT_EQ(phases, (QStringList{"started", "discovery_started"}));
+    EXPECT_EQ(phases,
+              (std::vector<IngestPhase>{IngestPhase::Started, IngestPhase::DiscoveryStarted}));
 }
 
 TEST_F(ScanIngestTest, WorkerProgressFilterDropsCountingMapsWithinHalfASecond) {
     SourceIngestWorker worker(database_manager(), root_);
     QSignalSpy progress(&worker, &SourceIngestWorker::progress_changed);
-    worker.emit_progress({{"phase", "started"}});
-    worker.emit_progress({{"phase", "discovery_progress"}, {"discovered_count", 1000}});
-    worker.emit_progress({{"phase", "discovery_finished"}});
+    worker.emit_progress({.phase = IngestPhase::Started});
+    worker.emit_progress({.phase = IngestPhase::DiscoveryProgress, .discovered_count = 1000});
+    worker.emit_progress({.phase = IngestPhase::DiscoveryFinished});
     EXPECT_EQ(progress.count(), 2);
-    EXPECT_EQ(progress.at(1).at(0).toMap().value("phase").toString(), "discovery_finished");
+    EXPECT_EQ(progress.at(1).at(0).value<IngestProgress>().phase, IngestPhase::DiscoveryFinished);
 }
 
 TEST_F(ScanIngestTest, StoppingRunningWorkersAtCloseReturnsAndRollsBack) {
@@ -330,8 +330,8 @@ TEST_F(ScanIngestTest, StoppingRunningWorkersAtCloseReturnsAndRollsBack) {
     // Hold the run at its first file until the close has asked it to stop.
     QObject::connect(
         worker, &SourceIngestWorker::progress_changed, worker,
-        [&](const QVariantMap& map) {
-            if (map.value("phase") != "indexing_started")
+        [&](const IngestProgress& progress) {
+            if (progress.phase != IngestPhase::IndexingStarted)
                 return;
             indexing.set_value();
             while (!stop.stop_requested())

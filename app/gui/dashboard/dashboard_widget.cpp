@@ -42,10 +42,6 @@ const QString STATUS_STYLE = uR"(QLabel#DashboardSourceIndexStatus {
     padding: 8px 10px;
 })"_s;
 
-QString count_of(const QVariantMap& map, const char* key) {
-    return DashboardWidget::format_count(to_int(map.value(QString::fromLatin1(key))));
-}
-
 } // namespace
 
 DashboardWidget::DashboardWidget(DatabaseManager& database, QWidget* parent)
@@ -292,53 +288,60 @@ void DashboardWidget::start_source_index_update() {
     auto* worker = new SourceIngestWorker(database_, source);
     ingest_stop_ = worker->stop_source();
     connect(worker, &SourceIngestWorker::progress_changed, this,
-            guard("dashboard index progress", [this](const QVariantMap& progress) {
+            guard("dashboard index progress", [this](const IngestProgress& progress) {
                 update_source_ingest_progress(progress);
             }));
     connect(worker, &SourceIngestWorker::finished_successfully, this,
             guard("dashboard index finished",
-                  [this](const QVariantMap& result) { handle_source_ingest_finished(result); }));
+                  [this](const IngestResult& result) { handle_source_ingest_finished(result); }));
     connect(worker, &SourceIngestWorker::failed, this,
             guard("dashboard index failure",
                   [this](const QString& message) { handle_source_ingest_failed(message); }));
     start_worker_thread(this, worker, [this] { clear_source_ingest_worker_references(); });
 }
 
-void DashboardWidget::update_source_ingest_progress(const QVariantMap& progress) {
-    const QString phase = progress.value(u"phase"_s).toString();
-    const QString discovered = count_of(progress, "discovered_count");
-    const QString skipped = count_of(progress, "skipped_existing_count");
-    if (phase == u"started" || phase == u"discovery_started") {
+void DashboardWidget::update_source_ingest_progress(const IngestProgress& progress) {
+    const QString discovered = format_count(progress.discovered_count);
+    const QString skipped = format_count(progress.skipped_existing_count);
+    switch (progress.phase) {
+    case IngestPhase::Started:
+    case IngestPhase::DiscoveryStarted:
         show_source_index_status({u"dashboard.source_index.status.scanning"_s});
-    } else if (phase == u"discovery_progress") {
+        break;
+    case IngestPhase::DiscoveryProgress:
         show_source_index_status({u"dashboard.source_index.status.discovery_progress"_s,
                                   {{u"discovered"_s, discovered}}});
-    } else if (phase == u"indexing_started" || phase == u"discovery_finished") {
+        break;
+    case IngestPhase::IndexingStarted:
+    case IngestPhase::DiscoveryFinished:
         show_source_index_status({u"dashboard.source_index.status.indexing_started"_s,
                                   {{u"discovered"_s, discovered},
-                                   {u"new"_s, count_of(progress, "new_count")},
+                                   {u"new"_s, format_count(progress.new_count)},
                                    {u"skipped"_s, skipped}}});
-    } else if (phase == u"indexing_progress") {
+        break;
+    case IngestPhase::IndexingProgress:
         show_source_index_status({u"dashboard.source_index.status.indexing_progress"_s,
-                                  {{u"processed"_s, count_of(progress, "processed_new_count")},
-                                   {u"total"_s, count_of(progress, "new_count")},
+                                  {{u"processed"_s, format_count(progress.processed_new_count)},
+                                   {u"total"_s, format_count(progress.new_count)},
                                    {u"skipped"_s, skipped}}});
-    } else if (phase == u"completed") {
+        break;
+    case IngestPhase::Completed:
         show_source_index_status({u"dashboard.source_index.status.finishing"_s});
+        break;
     }
 }
 
-void DashboardWidget::handle_source_ingest_finished(const QVariantMap& result) {
+void DashboardWidget::handle_source_ingest_finished(const IngestResult& result) {
     set_source_index_busy(false);
-    if (to_int(result.value(u"discovered_count"_s)) == 0) {
+    if (result.discovered_count == 0) {
         status_after_refresh_ =
             StatusText{u"dashboard.source_index.status.no_supported_files"_s, {}};
     } else {
         status_after_refresh_ =
             StatusText{u"dashboard.source_index.status.complete"_s,
-                       {{u"discovered"_s, count_of(result, "discovered_count")},
-                        {u"inserted"_s, count_of(result, "inserted_count")},
-                        {u"skipped"_s, count_of(result, "skipped_existing_count")}}};
+                       {{u"discovered"_s, format_count(result.discovered_count)},
+                        {u"inserted"_s, format_count(result.inserted_count)},
+                        {u"skipped"_s, format_count(result.skipped_existing_count)}}};
     }
     refresh();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/gui/shell/page_widget.h"
+#include "app/source/ingest_progress.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -42,8 +43,8 @@ public:
     void refresh() override;
 
     void start_source_index_update();
-    void update_source_ingest_progress(const QVariantMap& progress);
-    void handle_source_ingest_finished(const QVariantMap& result);
+    void update_source_ingest_progress(const IngestProgress& progress);
+    void handle_source_ingest_finished(const IngestResult& result);
     void handle_source_ingest_failed(const QString& message);
     void clear_source_ingest_worker_references();
 

@@ -22,15 +22,6 @@ namespace vq {
 
 namespace {
 
-int count_of(const QVariantMap& map, const char* key, int fallback = 0) {
-    const QVariant value = map.value(QString::fromLatin1(key));
-    return value.isNull() ? fallback : value.toInt();
-}
-
-QString text_of(const QVariantMap& map, const char* key) {
-    return map.value(QString::fromLatin1(key)).toString();
-}
-
 void set_progress(QProgressBar& bar, int maximum, int value, const QString& format) {
     bar.setRange(0, maximum);
     bar.setValue(value);
@@ -166,12 +157,12 @@ void OrganizerAnalysisRun::start_source_ingest_for_musicbrainz(const QString& so
     ingest_running_ = true;
     auto* worker = new SourceIngestWorker(page_.database(), source_text);
     connect(worker, &SourceIngestWorker::progress_changed, this,
-            guard("ingest progress", [this](const QVariantMap& progress) {
+            guard("ingest progress", [this](const IngestProgress& progress) {
                 update_source_ingest_progress(progress);
             }));
     connect(worker, &SourceIngestWorker::finished_successfully, this,
             guard("ingest finished",
-                  [this](const QVariantMap& result) { handle_source_ingest_finished(result); }));
+                  [this](const IngestResult& result) { handle_source_ingest_finished(result); }));
     connect(
         worker, &SourceIngestWorker::failed, this,
         guard("ingest failed", [this](const QString& text) { handle_source_ingest_failed(text); }));
@@ -183,22 +174,22 @@ void OrganizerAnalysisRun::stop() {
     running_worker_stop_.request_stop();
 }
 
-void OrganizerAnalysisRun::update_source_ingest_progress(const QVariantMap& progress) {
+void OrganizerAnalysisRun::update_source_ingest_progress(const IngestProgress& progress) {
     QProgressBar& bar = page_.progress_bar();
-    const QString phase = text_of(progress, "phase");
-    const int discovered = count_of(progress, "discovered_count");
-    const int new_count = count_of(progress, "new_count");
-    const int processed = count_of(progress, "processed_new_count");
-    const int skipped = count_of(progress, "skipped_existing_count");
-    if (phase == QLatin1String("started") || phase == QLatin1String("discovery_started")) {
+    const int new_count = static_cast<int>(progress.new_count);
+    switch (progress.phase) {
+    case IngestPhase::Started:
+    case IngestPhase::DiscoveryStarted:
         set_progress(bar, 0, 0,
                      t(QStringLiteral("library_organizer.progress.source_discovery_scanning")));
-    } else if (phase == QLatin1String("discovery_progress")) {
+        break;
+    case IngestPhase::DiscoveryProgress:
         set_progress(bar, 0, 0,
                      t(QStringLiteral("library_organizer.progress.source_discovery_found"),
-                       {{"discovered", discovered}}));
-    } else if (phase == QLatin1String("indexing_started") ||
-               phase == QLatin1String("discovery_finished")) {
+                       {{"discovered", progress.discovered_count}}));
+        break;
+    case IngestPhase::IndexingStarted:
+    case IngestPhase::DiscoveryFinished:
         if (new_count > 0)
             set_progress(bar, new_count, 0,
                          t(QStringLiteral("library_organizer.progress.source_discovery_indexing"),
@@ -206,38 +197,43 @@ void OrganizerAnalysisRun::update_source_ingest_progress(const QVariantMap& prog
         else
             set_progress(bar, 1, 1,
                          t(QStringLiteral("library_organizer.progress.source_discovery_no_new"),
-                           {{"discovered", discovered}, {"skipped", skipped}}));
-    } else if (phase == QLatin1String("indexing_progress")) {
+                           {{"discovered", progress.discovered_count},
+                            {"skipped", progress.skipped_existing_count}}));
+        break;
+    case IngestPhase::IndexingProgress: {
+        const int processed = static_cast<int>(progress.processed_new_count);
         const int total = std::max(new_count, 1);
         set_progress(bar, total, std::min(processed, total),
                      t(QStringLiteral("library_organizer.progress.source_discovery_indexing"),
                        {{"processed", processed}, {"total", new_count}}));
-    } else if (phase == QLatin1String("completed")) {
+        break;
+    }
+    case IngestPhase::Completed:
         set_progress(bar, 1, 1,
                      t(QStringLiteral("library_organizer.progress.source_discovery_done")));
+        break;
     }
 }
 
-void OrganizerAnalysisRun::handle_source_ingest_finished(const QVariantMap& result) {
+void OrganizerAnalysisRun::handle_source_ingest_finished(const IngestResult& result) {
     const QString settings_root =
         normalize_user_path_text(setting_text(page_.settings(), MIDI_SOURCE_ROOT_KEY));
-    QString root = normalize_user_path_text(text_of(result, "root_directory"));
+    QString root = normalize_user_path_text(result.root_directory);
     if (root.isEmpty())
         root = settings_root;
     if (!root.isEmpty())
         refreshed_roots_.insert(root);
-    const int discovered = count_of(result, "discovered_count");
     page_.set_busy(false);
-    if (discovered == 0) {
+    if (result.discovered_count == 0) {
         page_.set_status(
             t(QStringLiteral("library_organizer.status.source_discovery_no_supported_files"),
               {{"path", settings_root}}));
         return;
     }
     page_.set_status(t(QStringLiteral("library_organizer.status.source_discovery_complete"),
-                       {{"discovered", discovered},
-                        {"inserted", count_of(result, "inserted_count")},
-                        {"skipped", count_of(result, "skipped_existing_count")}}));
+                       {{"discovered", result.discovered_count},
+                        {"inserted", result.inserted_count},
+                        {"skipped", result.skipped_existing_count}}));
     QTimer::singleShot(0, this, guard("restart analysis", [this] { run_musicbrainz_preview(); }));
 }
 

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -17,6 +16,8 @@ class QTimer;
 namespace vq {
 
 class LibraryOrganizerWidget;
+struct IngestProgress;
+struct IngestResult;
 
 // The MusicBrainz analysis run of the Library Organizer: the source folder check, the ingest
 // that indexes the folder first when needed, the analysis worker on its own thread with its
@@ -60,8 +61,8 @@ private:
     std::optional<QString> get_midi_source_root_path();
     bool ensure_source_indexed_for_analysis(const QString& source_path);
     void start_source_ingest_for_musicbrainz(const QString& source_path);
-    void update_source_ingest_progress(const QVariantMap& progress);
-    void handle_source_ingest_finished(const QVariantMap& result);
+    void update_source_ingest_progress(const IngestProgress& progress);
+    void handle_source_ingest_finished(const IngestResult& result);
     void handle_source_ingest_failed(const QString& text);
     void start_musicbrainz_progress(int target_count);
     void handle_musicbrainz_preview_finished(const std::vector<AnalysisPreviewRow>& rows,
