@@ -15,15 +15,18 @@ LibraryOrganizerMusicBrainzWorker::LibraryOrganizerMusicBrainzWorker(
     DatabaseManager& database, int max_candidates, int max_scan_rows, bool force_refresh,
     std::optional<QString> source_root)
     : database_(database), max_candidates_(max_candidates), max_scan_rows_(max_scan_rows),
-      force_refresh_(force_refresh), source_root_(std::move(source_root)) {}
+      force_refresh_(force_refresh), source_root_(std::move(source_root)) {
+    qRegisterMetaType<MusicBrainzAnalysisProgress>();
+}
 
-bool LibraryOrganizerMusicBrainzWorker::should_emit_progress(const QVariantMap& progress) {
-    if (progress.value(u"phase"_s).toString() == u"started"_s)
+bool LibraryOrganizerMusicBrainzWorker::should_emit_progress(
+    const MusicBrainzAnalysisProgress& progress) {
+    if (progress.phase == u"started"_s)
         return true;
     return !last_emit_.isValid() || last_emit_.elapsed() >= PROGRESS_INTERVAL_MS;
 }
 
-void LibraryOrganizerMusicBrainzWorker::emit_progress(const QVariantMap& progress) {
+void LibraryOrganizerMusicBrainzWorker::emit_progress(const MusicBrainzAnalysisProgress& progress) {
     // Closing the application interrupts the worker threads; the run stops at its next step.
     if (QThread::currentThread()->isInterruptionRequested())
         request_stop();
@@ -42,7 +45,9 @@ void LibraryOrganizerMusicBrainzWorker::run() {
             const std::vector<MusicBrainzResolverPreviewRow> rows =
                 preview.build_musicbrainz_resolver_preview(
                     max_candidates_, max_scan_rows_, force_refresh_, source_root_,
-                    [this](const QVariantMap& progress) { emit_progress(progress); });
+                    [this](const MusicBrainzAnalysisProgress& progress) {
+                        emit_progress(progress);
+                    });
             QList<AnalysisPreviewRow> analysis_rows;
             analysis_rows.reserve(static_cast<qsizetype>(rows.size()));
             for (const MusicBrainzResolverPreviewRow& row : rows)

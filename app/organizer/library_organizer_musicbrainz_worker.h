@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/organizer/analysis_preview_row.h"
+#include "app/organizer/musicbrainz_analysis_progress.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QVariantMap>
 #include <optional>
 #include <stop_token>
 
@@ -32,14 +32,14 @@ public:
     // For stop_running_worker_threads() at close.
     std::stop_source stop_source() const { return stop_source_; }
 
-    bool should_emit_progress(const QVariantMap& progress);
-    void emit_progress(const QVariantMap& progress);
+    bool should_emit_progress(const MusicBrainzAnalysisProgress& progress);
+    void emit_progress(const MusicBrainzAnalysisProgress& progress);
 
 public slots:
     void run();
 
 signals:
-    void progress_changed(const QVariantMap& progress);
+    void progress_changed(const vq::MusicBrainzAnalysisProgress& progress);
     void finished_successfully(const QList<vq::AnalysisPreviewRow>& rows);
     void failed(const QString& text);
     void finished();

@@ -22,29 +22,27 @@ namespace {
 
 const QString STOPPED = u"The MusicBrainz analysis was stopped."_s;
 
-QVariantMap progress_map(const QString& phase, int scanned,
-                         const std::vector<MusicBrainzResolverPreviewRow>& rows, int target,
-                         qsizetype pool, const QString& filename = {}, const QString& artist = {},
-                         const QString& title = {}, const QString& direction = {},
-                         const std::optional<QString>& result = {}) {
+// The progress of the run after `rows`; the file and hypothesis fields as the phase has them.
+MusicBrainzAnalysisProgress
+analysis_progress(const QString& phase, int scanned,
+                  const std::vector<MusicBrainzResolverPreviewRow>& rows, int target,
+                  qsizetype pool, const QString& filename = {}, const QString& artist = {},
+                  const QString& title = {}, const QString& direction = {},
+                  const std::optional<QString>& result = {}) {
     const QMap<QString, int> counts = count_preview_statuses(rows);
-    QVariantMap map{
-        {u"phase"_s, phase},
-        {u"scanned"_s, scanned},
-        {u"completed"_s, static_cast<int>(rows.size())},
-        {u"target"_s, target},
-        {u"candidate_pool"_s, static_cast<int>(pool)},
-        {u"filename"_s, filename},
-        {u"artist"_s, artist},
-        {u"title"_s, title},
-        {u"direction"_s, direction},
-        {u"auto_safe"_s, counts.value(AUTO_SAFE)},
-        {u"needs_review"_s, counts.value(NEEDS_REVIEW)},
-        {u"skipped"_s, counts.value(SKIPPED)},
-    };
-    if (result)
-        map.insert(u"result"_s, *result);
-    return map;
+    return {phase,
+            scanned,
+            static_cast<int>(rows.size()),
+            target,
+            static_cast<int>(pool),
+            filename,
+            artist,
+            title,
+            direction,
+            counts.value(AUTO_SAFE),
+            counts.value(NEEDS_REVIEW),
+            counts.value(SKIPPED),
+            result};
 }
 
 // A key splits and cleans the file name; the keys are pure, so a large window is keyed on a
@@ -77,9 +75,10 @@ std::vector<CandidatePriorityKey> priority_keys(const std::vector<PreviewCandida
     return keys;
 }
 
-void emit_progress(const ProgressCallback& callback, const QVariantMap& fields) {
+void emit_progress(const MusicBrainzAnalysisProgressCallback& callback,
+                   const MusicBrainzAnalysisProgress& progress) {
     if (callback)
-        callback(fields);
+        callback(progress);
 }
 
 } // namespace
@@ -137,21 +136,23 @@ std::vector<PreviewCandidate> MusicBrainzPreviewRun::get_filename_artist_title_c
 std::vector<MusicBrainzResolverPreviewRow>
 MusicBrainzPreviewRun::build_musicbrainz_resolver_preview(
     int max_candidates, int max_scan_rows, bool force_refresh,
-    const std::optional<QString>& source_root, const ProgressCallback& progress_callback) {
+    const std::optional<QString>& source_root,
+    const MusicBrainzAnalysisProgressCallback& progress_callback) {
     const std::vector<PreviewCandidate> candidates =
         get_filename_artist_title_candidates(max_scan_rows, source_root);
     const qsizetype pool = static_cast<qsizetype>(candidates.size());
     std::vector<MusicBrainzResolverPreviewRow> rows;
     int scanned = 0;
     emit_progress(progress_callback,
-                  progress_map(u"started"_s, scanned, rows, max_candidates, pool));
+                  analysis_progress(u"started"_s, scanned, rows, max_candidates, pool));
     for (const PreviewCandidate& candidate : candidates) {
         if (static_cast<int>(rows.size()) >= max_candidates)
             break;
         throw_if_stop_requested(stop_, STOPPED);
         ++scanned;
-        emit_progress(progress_callback, progress_map(u"parsing"_s, scanned, rows, max_candidates,
-                                                      pool, candidate.filename));
+        emit_progress(progress_callback,
+                      analysis_progress(u"parsing"_s, scanned, rows, max_candidates, pool,
+                                        candidate.filename));
         const FilenameHypotheses hypotheses =
             parse_file_hypotheses(candidate.filename, candidate.file_path, read_metadata_);
         if (hypotheses.empty()) {
@@ -161,20 +162,20 @@ MusicBrainzPreviewRun::build_musicbrainz_resolver_preview(
         std::vector<HypothesisEvaluation> evaluations;
         for (const FilenameHypothesis& hypothesis : hypotheses) {
             emit_progress(progress_callback,
-                          progress_map(u"lookup"_s, scanned, rows, max_candidates, pool,
-                                       candidate.filename, hypothesis.artist_candidate,
-                                       hypothesis.title_candidate, hypothesis.direction));
+                          analysis_progress(u"lookup"_s, scanned, rows, max_candidates, pool,
+                                            candidate.filename, hypothesis.artist_candidate,
+                                            hypothesis.title_candidate, hypothesis.direction));
             evaluations.push_back(evaluate_hypothesis(lookups_, hypothesis, force_refresh));
         }
         rows.push_back(evaluated_preview_row(candidate, evaluations));
         const MusicBrainzResolverPreviewRow& row = rows.back();
         emit_progress(progress_callback,
-                      progress_map(u"row_completed"_s, scanned, rows, max_candidates, pool,
-                                   candidate.filename, row.selected_artist, row.selected_title,
-                                   row.selected_direction, row.resolver_status));
+                      analysis_progress(u"row_completed"_s, scanned, rows, max_candidates, pool,
+                                        candidate.filename, row.selected_artist, row.selected_title,
+                                        row.selected_direction, row.resolver_status));
     }
     emit_progress(progress_callback,
-                  progress_map(u"finished"_s, scanned, rows, max_candidates, pool));
+                  analysis_progress(u"finished"_s, scanned, rows, max_candidates, pool));
     return rows;
 }
 

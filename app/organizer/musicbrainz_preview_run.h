@@ -3,7 +3,7 @@
 #include "app/musicbrainz/hypothesis_parser.h"
 #include "app/musicbrainz/preview_candidate_priority.h"
 #include "app/musicbrainz/resolver_preview_row.h"
-#include "app/source/scan_ingest_service.h"
+#include "app/organizer/musicbrainz_analysis_progress.h"
 
 #include <optional>
 #include <stop_token>
@@ -39,11 +39,10 @@ public:
     get_filename_artist_title_candidates(int max_scan_rows,
                                          const std::optional<QString>& source_root = {});
 
-    std::vector<MusicBrainzResolverPreviewRow>
-    build_musicbrainz_resolver_preview(int max_candidates = 50, int max_scan_rows = 1000,
-                                       bool force_refresh = false,
-                                       const std::optional<QString>& source_root = {},
-                                       const ProgressCallback& progress_callback = {});
+    std::vector<MusicBrainzResolverPreviewRow> build_musicbrainz_resolver_preview(
+        int max_candidates = 50, int max_scan_rows = 1000, bool force_refresh = false,
+        const std::optional<QString>& source_root = {},
+        const MusicBrainzAnalysisProgressCallback& progress_callback = {});
 
 private:
     DatabaseManager& database_;

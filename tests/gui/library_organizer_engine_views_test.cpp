@@ -65,15 +65,15 @@ TEST_F(LibraryOrganizerPageDatabaseTest, ApprovesARowAndSwitchesTheApprovalAfter
     index_sources({"waterloo.kar"});
     LibraryOrganizerWidget& page = open_page(settings());
     page.configure_view(OrganizerView::MusicBrainz);
-    page.fill_rows({{{"resolver_status", "NEEDS_REVIEW"},
-                     {"selected_direction", "TITLE_ONLY"},
-                     {"filename", "waterloo.kar"},
-                     {"selected_artist", ""},
-                     {"selected_title", "Waterloo"},
-                     {"matched_artist_name", "ABBA"},
-                     {"musicbrainz_match_status", "POSSIBLE"},
-                     {"resolver_reason", "title only"},
-                     {"file_path", source_root() + "/waterloo.kar"}}});
+    page.fill_analysis_rows({{.resolver_status = "NEEDS_REVIEW",
+                              .selected_direction = "TITLE_ONLY",
+                              .filename = "waterloo.kar",
+                              .selected_artist = "",
+                              .selected_title = "Waterloo",
+                              .matched_artist_name = "ABBA",
+                              .musicbrainz_match_status = "POSSIBLE",
+                              .resolver_reason = "title only",
+                              .file_path = source_root() + "/waterloo.kar"}});
     page.select_row(0);
     for (int approval = 0; approval < 2; ++approval) {
         trigger(page, 2, 2);
@@ -112,6 +112,49 @@ TEST_F(LibraryOrganizerPageDatabaseTest, ApprovesARowAndSwitchesTheApprovalAfter
     EXPECT_EQ(page.status_text(), t("library_organizer.status.review_approvals_cleared"));
     trigger(page, 2, 3);
     EXPECT_EQ(page.row_count(), 1);
+}
+
+// Stored rows come back as the rows that were saved, none and 0.0 included, and the backlog row
+// the page shows is the one it approves.
+TEST_F(LibraryOrganizerPageDatabaseTest, StoredRowsReadBackWholeAndTheShownRowIsTheOneApproved) {
+    const std::vector<AnalysisPreviewRow> rows{
+        {"f-1", "AUTO_SAFE", "ARTIST_TITLE", "abba - waterloo.kar", "Abba", "Waterloo", "ABBA",
+         "EXACT", 0.95, "Selected ARTIST_TITLE.", "/m/abba - waterloo.kar", "v6", "v8"},
+        {"f-2", "NEEDS_REVIEW", "TITLE_ONLY", "  dancing queen.mid", "Unknown", " Dancing Queen ",
+         std::nullopt, "NO_MATCH", std::nullopt, "title only", "/m/  dancing queen.mid", "v6",
+         "v8"},
+        {"f-3", "SKIPPED", "NO_CANDIDATE", "01.mid", "", "", std::nullopt, "NOT_TESTED", 0.0, "",
+         "/m/01.mid", "v6", "v8"}};
+    DatabaseManager& database = database_manager();
+    organizer_engines::save_analysis_preview_rows(database, rows);
+    EXPECT_EQ(organizer_engines::load_analysis_preview_rows(database), rows);
+    EXPECT_EQ(organizer_engines::load_needs_review_backlog_rows(database),
+              std::vector<AnalysisPreviewRow>{rows[1]});
+    EXPECT_EQ(organizer_engines::load_open_auto_safe_copy_rows(database),
+              std::vector<AnalysisPreviewRow>{rows[0]});
+
+    LibraryOrganizerWidget& page = open_page(settings());
+    trigger(page, 0, 1); // last analysis
+    ASSERT_EQ(page.row_count(), 3);
+    EXPECT_EQ(cell(page.model(), 0, 7), "0.95");
+    EXPECT_EQ(cell(page.model(), 1, 7), "");
+    EXPECT_EQ(cell(page.model(), 2, 7), "0.0");
+
+    trigger(page, 2, 0); // review backlog
+    ASSERT_EQ(page.row_count(), 1);
+    EXPECT_EQ(cell(page.model(), 0, 1), "  dancing queen.mid");
+    trigger(page, 2, 2);
+    const auto approvals = organizer_engines::list_review_approvals(database, 10);
+    ASSERT_EQ(approvals.size(), 1u);
+    const ReviewApprovalRecord& approval = approvals.front();
+    EXPECT_EQ(approval.source_file_id, "f-2");
+    EXPECT_EQ(approval.source_path, "/m/  dancing queen.mid");
+    EXPECT_EQ(approval.approved_artist, "Unknown") << "no MusicBrainz name: the parsed artist";
+    EXPECT_EQ(approval.approved_title, "Dancing Queen");
+    EXPECT_EQ(approval.matched_artist_name, std::nullopt);
+    EXPECT_EQ(approval.confidence_score, std::nullopt);
+    EXPECT_EQ(page.status_text(), t("library_organizer.status.review_row_approved",
+                                    {{"artist", "Unknown"}, {"title", "Dancing Queen"}}));
 }
 
 // The page over one source with a verified copy in the library, planned and copied through

@@ -132,13 +132,13 @@ TEST_F(LibraryOrganizerPageDatabaseTest, FiveViewsShareOneModelWithTheirColumnsW
 
     // Analysis cells and the details line: codes shown as texts, unknown codes as themselves.
     page.configure_view(OrganizerView::MusicBrainz);
-    page.fill_rows({{{"resolver_status", "NEEDS_REVIEW"},
-                     {"selected_direction", "NO_CANDIDATE"},
-                     {"filename", "a <b>.mid"},
-                     {"musicbrainz_match_status", "STRONG"},
-                     {"confidence_score", 0.0},
-                     {"file_path", "/m/a <b>.mid"}},
-                    {{"resolver_status", ""}, {"filename", "b.mid"}}});
+    page.fill_analysis_rows({{.resolver_status = "NEEDS_REVIEW",
+                              .selected_direction = "NO_CANDIDATE",
+                              .filename = "a <b>.mid",
+                              .musicbrainz_match_status = "STRONG",
+                              .confidence_score = 0.0,
+                              .file_path = "/m/a <b>.mid"},
+                             {.resolver_status = "", .filename = "b.mid"}});
     EXPECT_EQ(cell(page.model(), 0, 0), "Needs review");
     EXPECT_EQ(cell(page.model(), 0, 2), "NO_CANDIDATE");
     EXPECT_EQ(cell(page.model(), 0, 6), "Strong");
@@ -314,17 +314,18 @@ TEST_F(LibraryOrganizerPageDatabaseTest, PlanningRunsOffTheWindowThreadAndEndsIn
             .save_manual_correction_for_path(source_root() + "/manual.mid", "Band", "Corrected")
             .success);
     const auto analysis_row = [&](const QString& name, const char* status, const char* title) {
-        return QVariantMap{{"file_id", indexed_file(database, source_root() + "/" + name)["id"]},
-                           {"resolver_status", status},
-                           {"selected_direction", "ARTIST_TITLE"},
-                           {"filename", name},
-                           {"selected_artist", "Band"},
-                           {"selected_title", title},
-                           {"matched_artist_name", "Band"},
-                           {"musicbrainz_match_status", "EXACT"},
-                           {"confidence_score", 1.0},
-                           {"resolver_reason", "test"},
-                           {"file_path", source_root() + "/" + name}};
+        return AnalysisPreviewRow{
+            .file_id = indexed_file(database, source_root() + "/" + name)["id"].toString(),
+            .resolver_status = status,
+            .selected_direction = "ARTIST_TITLE",
+            .filename = name,
+            .selected_artist = "Band",
+            .selected_title = title,
+            .matched_artist_name = "Band",
+            .musicbrainz_match_status = "EXACT",
+            .confidence_score = 1.0,
+            .resolver_reason = "test",
+            .file_path = source_root() + "/" + name};
     };
     organizer_engines::approve_analysis_row(
         database, analysis_row("approved.kar", "NEEDS_REVIEW", "Approved"), "test");
@@ -393,14 +394,14 @@ TEST_F(LibraryOrganizerPageDatabaseTest, SavesAManualCorrectionFromARowThatNeeds
               t("library_organizer.status.manual_correction_requires_musicbrainz_preview"));
 
     page.configure_view(OrganizerView::MusicBrainz);
-    page.fill_rows({{{"resolver_status", "AUTO_SAFE"}, {"filename", "safe.mid"}},
-                    {{"resolver_status", "NEEDS_REVIEW"},
-                     {"selected_direction", "TITLE_ONLY"},
-                     {"filename", "waterloo.kar"},
-                     {"selected_title", " Waterloo "},
-                     {"matched_artist_name", "ABBA"},
-                     {"resolver_reason", "title only"},
-                     {"file_path", path}}});
+    page.fill_analysis_rows({{.resolver_status = "AUTO_SAFE", .filename = "safe.mid"},
+                             {.resolver_status = "NEEDS_REVIEW",
+                              .selected_direction = "TITLE_ONLY",
+                              .filename = "waterloo.kar",
+                              .selected_title = " Waterloo ",
+                              .matched_artist_name = "ABBA",
+                              .resolver_reason = "title only",
+                              .file_path = path}});
     trigger(page, 2, 2);
     EXPECT_EQ(page.status_text(), t("library_organizer.status.no_review_row_selected"));
     page.select_row(0);
@@ -583,17 +584,17 @@ TEST_F(LibraryOrganizerPageDatabaseTest, AnalysisProgressPaintsOnlyTheLatestMapP
     LibraryOrganizerWidget& page = open_page(settings());
     OrganizerAnalysisRun& run = page.analysis_run();
     EXPECT_EQ(run.progress_timer().interval(), 500);
-    const QVariantMap counts{{"auto_safe", 1}, {"needs_review", 2}, {"skipped", 0}};
     auto map = [&](const char* phase, const QString& filename, int scanned) {
-        QVariantMap progress = counts;
-        progress.insert({{"phase", phase},
-                         {"filename", filename},
-                         {"scanned", scanned},
-                         {"completed", scanned - 1},
-                         {"target", 4},
-                         {"artist", "A"},
-                         {"title", "T"}});
-        return progress;
+        return MusicBrainzAnalysisProgress{.phase = phase,
+                                           .scanned = scanned,
+                                           .completed = scanned - 1,
+                                           .target = 4,
+                                           .filename = filename,
+                                           .artist = "A",
+                                           .title = "T",
+                                           .auto_safe = 1,
+                                           .needs_review = 2,
+                                           .skipped = 0};
     };
     run.update_musicbrainz_progress(map("started", "", 0));
     EXPECT_EQ(page.status_text(),

@@ -26,7 +26,7 @@ const QString CALEXICO_ID = u"5e372a49-5672-4fb8-ba14-18c90780c4f9"_s;
 
 // What one worker run sent, in order, as the page would see it.
 struct WorkerOutcome {
-    std::vector<QVariantMap> progress;
+    std::vector<MusicBrainzAnalysisProgress> progress;
     std::optional<QList<AnalysisPreviewRow>> rows;
     QString failure;
     QStringList signal_order;
@@ -66,7 +66,9 @@ protected:
         auto* worker =
             new LibraryOrganizerMusicBrainzWorker(database_manager(), 5, 1500, false, root_);
         QObject::connect(worker, &LibraryOrganizerMusicBrainzWorker::progress_changed, &page,
-                         [&](const QVariantMap& map) { outcome.progress.push_back(map); });
+                         [&](const MusicBrainzAnalysisProgress& progress) {
+                             outcome.progress.push_back(progress);
+                         });
         QObject::connect(worker, &LibraryOrganizerMusicBrainzWorker::finished_successfully, &page,
                          [&](const QList<AnalysisPreviewRow>& rows) {
                              outcome.rows = rows;
@@ -123,8 +125,8 @@ TEST_F(LibraryOrganizerWorkerTest, RowsComeBackInOrderAndTheStoredBatchSettlesTh
     EXPECT_EQ(first.rows->at(1).selected_direction, QString(NO_CANDIDATE));
     EXPECT_EQ(first.rows->at(1).resolver_status, QString(SKIPPED));
     ASSERT_FALSE(first.progress.empty());
-    EXPECT_EQ(first.progress.front().value(u"phase"_s), u"started"_s);
-    EXPECT_EQ(first.progress.front().value(u"candidate_pool"_s), 2);
+    EXPECT_EQ(first.progress.front().phase, u"started"_s);
+    EXPECT_EQ(first.progress.front().candidate_pool, 2);
 
     AnalysisPreviewStore store(database_manager());
     const AnalysisPreviewBatch batch =
@@ -179,7 +181,7 @@ TEST_F(LibraryOrganizerWorkerTest, AFailedRunReportsItsErrorAndThenFinishes) {
 TEST_F(LibraryOrganizerWorkerTest, ProgressPassesAtMostOncePerSecondButStartedAlways) {
     LibraryOrganizerMusicBrainzWorker worker(database_manager(), 5, 1500, false, root_);
     QSignalSpy spy(&worker, &LibraryOrganizerMusicBrainzWorker::progress_changed);
-    auto send = [&](const char* phase) { worker.emit_progress({{u"phase"_s, QString(phase)}}); };
+    auto send = [&](const char* phase) { worker.emit_progress({.phase = QString(phase)}); };
     send("parsing"); // the first map passes
     send("lookup");
     send("started");
@@ -189,7 +191,7 @@ TEST_F(LibraryOrganizerWorkerTest, ProgressPassesAtMostOncePerSecondButStartedAl
     send("parsing");
     QStringList passed;
     for (const QList<QVariant>& arguments : spy)
-        passed << arguments.at(0).toMap().value(u"phase"_s).toString();
+        passed << arguments.at(0).value<MusicBrainzAnalysisProgress>().phase;
     EXPECT_EQ(passed, (QStringList{u"parsing"_s, u"started"_s, u"finished"_s}));
 }
 

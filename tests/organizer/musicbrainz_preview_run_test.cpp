@@ -180,9 +180,10 @@ TEST_F(MusicBrainzPreviewRunTest, CandidatesComeInPriorityOrderWithoutWhatIsSett
 
 TEST_F(MusicBrainzPreviewRunTest, RowsCountFilesWithoutHypothesesAndProgressFollowsTheRun) {
     index({u"01.mid"_s, u"02.mid"_s, u"03.mid"_s, u"Calexico - Alone Again Or.mid"_s});
-    std::vector<QVariantMap> progress;
+    std::vector<MusicBrainzAnalysisProgress> progress;
     const auto rows = run_.build_musicbrainz_resolver_preview(
-        3, 1000, false, root_, [&](const QVariantMap& map) { progress.push_back(map); });
+        3, 1000, false, root_,
+        [&](const MusicBrainzAnalysisProgress& sent) { progress.push_back(sent); });
 
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].filename, u"Calexico - Alone Again Or.mid"_s);
@@ -199,8 +200,8 @@ TEST_F(MusicBrainzPreviewRunTest, RowsCountFilesWithoutHypothesesAndProgressFoll
     EXPECT_EQ(rows[1].filename, u"01.mid"_s);
 
     QStringList phases;
-    for (const QVariantMap& map : progress)
-        phases << map.value(u"phase"_s).toString();
+    for (const MusicBrainzAnalysisProgress& sent : progress)
+        phases << sent.phase;
     const int lookups = static_cast<int>(
         parse_file_hypotheses(rows[0].filename, rows[0].file_path, no_midi_texts()).size());
     ASSERT_GE(lookups, 1);
@@ -210,21 +211,19 @@ TEST_F(MusicBrainzPreviewRunTest, RowsCountFilesWithoutHypothesesAndProgressFoll
     expected << u"row_completed"_s << u"parsing"_s << u"parsing"_s << u"finished"_s;
     EXPECT_EQ(phases, expected);
 
-    const QVariantMap& started = progress.front();
-    EXPECT_EQ(started.value(u"candidate_pool"_s).toInt(), 4);
-    EXPECT_EQ(started.value(u"target"_s).toInt(), 3);
-    EXPECT_EQ(started.value(u"filename"_s).toString(), QString());
-    const QVariantMap& completed = progress[2 + lookups];
-    EXPECT_EQ(completed.value(u"result"_s).toString(), rows[0].resolver_status);
-    EXPECT_EQ(completed.value(u"completed"_s).toInt(), 1);
-    EXPECT_EQ(completed.value(u"artist"_s).toString(), rows[0].selected_artist);
-    const QVariantMap& finished = progress.back();
-    EXPECT_EQ(finished.value(u"scanned"_s).toInt(), 3);
-    EXPECT_EQ(finished.value(u"completed"_s).toInt(), 3);
-    EXPECT_EQ(finished.value(u"skipped"_s).toInt() + finished.value(u"needs_review"_s).toInt() +
-                  finished.value(u"auto_safe"_s).toInt(),
-              3);
-    EXPECT_FALSE(finished.contains(u"result"_s));
+    const MusicBrainzAnalysisProgress& started = progress.front();
+    EXPECT_EQ(started.candidate_pool, 4);
+    EXPECT_EQ(started.target, 3);
+    EXPECT_EQ(started.filename, QString());
+    const MusicBrainzAnalysisProgress& completed = progress[2 + lookups];
+    EXPECT_EQ(completed.result, rows[0].resolver_status);
+    EXPECT_EQ(completed.completed, 1);
+    EXPECT_EQ(completed.artist, rows[0].selected_artist);
+    const MusicBrainzAnalysisProgress& finished = progress.back();
+    EXPECT_EQ(finished.scanned, 3);
+    EXPECT_EQ(finished.completed, 3);
+    EXPECT_EQ(finished.skipped + finished.needs_review + finished.auto_safe, 3);
+    EXPECT_FALSE(finished.result);
 }
 
 TEST_F(MusicBrainzPreviewRunTest, AStopEndsTheRunBetweenFilesWithoutRows) {
@@ -233,10 +232,11 @@ TEST_F(MusicBrainzPreviewRunTest, AStopEndsTheRunBetweenFilesWithoutRows) {
     MusicBrainzPreviewRun run(database_manager(), lookups_, no_midi_texts(), stop.get_token());
     int parsed = 0;
     try {
-        run.build_musicbrainz_resolver_preview(5, 1000, false, root_, [&](const QVariantMap& m) {
-            if (m.value(u"phase"_s) == u"parsing"_s && ++parsed == 1)
-                stop.request_stop();
-        });
+        run.build_musicbrainz_resolver_preview(5, 1000, false, root_,
+                                               [&](const MusicBrainzAnalysisProgress& sent) {
+                                                   if (sent.phase == u"parsing"_s && ++parsed == 1)
+                                                       stop.request_stop();
+                                               });
         ADD_FAILURE() << "the run was not stopped";
     } catch (const Error& e) {
         EXPECT_EQ(e.kind(), "InterruptedError");

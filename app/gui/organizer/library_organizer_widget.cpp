@@ -6,6 +6,7 @@
 #include "app/gui/organizer/organizer_copy_actions.h"
 #include "app/gui/organizer/organizer_review_actions.h"
 #include "app/gui/widgets/flow_layout.h"
+#include "app/gui/widgets/page_heading.h"
 #include "app/gui/widgets/result_table_view.h"
 #include "app/gui/widgets/row_table_model.h"
 #include "app/gui/widgets/select_all_checkbox.h"
@@ -35,16 +36,9 @@ constexpr std::array<const char*, 5> WORKFLOW_BUTTON_KEYS{
     "library_organizer.workflow_button.corrected_copies",
     "library_organizer.workflow_button.execute_verify"};
 
-QString text_of(const QVariantMap& row, const char* name) {
-    const QVariant value = row.value(QString::fromLatin1(name));
-    return value.isNull() ? QString() : value.toString();
-}
-
-QLabel* subtitle_label(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("MetricSubtitle"));
-    label->setWordWrap(true);
-    return label;
+template <class Record> const Record* record_at(const std::vector<Record>& records, int row) {
+    return row >= 0 && row < std::ssize(records) ? &records[static_cast<std::size_t>(row)]
+                                                 : nullptr;
 }
 
 } // namespace
@@ -75,10 +69,10 @@ LibraryOrganizerWidget::~LibraryOrganizerWidget() {
 
 void LibraryOrganizerWidget::build_layout() {
     auto* layout = new QVBoxLayout(this);
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("PageTitle"));
-    description_ = subtitle_label(this);
-    workflow_ = subtitle_label(this);
+    title_ = make_page_title(this);
+    description_ = make_page_description(this);
+    // The workflow line and the details line below the table read like the description.
+    workflow_ = make_page_description(this);
     layout->addWidget(title_);
     layout->addWidget(description_);
     layout->addWidget(workflow_);
@@ -128,7 +122,7 @@ void LibraryOrganizerWidget::build_layout() {
                         [this](int row, int, int, int) { update_review_details(row); }));
     layout->addWidget(table_, 1);
 
-    details_ = subtitle_label(this);
+    details_ = make_page_description(this);
     // File names, paths and MusicBrainz names come from outside.
     details_->setTextFormat(Qt::PlainText);
     layout->addWidget(details_);
@@ -285,19 +279,53 @@ void LibraryOrganizerWidget::configure_view(OrganizerView view) {
 }
 
 void LibraryOrganizerWidget::fill_rows(const std::vector<QVariantMap>& rows) {
+    // The records go first: the fill moves the current cell, whose details read them.
+    analysis_rows_.clear();
+    approval_rows_.clear();
     model_->fill(organizer_view_rows(view_, rows));
+}
+
+void LibraryOrganizerWidget::fill_analysis_rows(const std::vector<AnalysisPreviewRow>& rows) {
+    std::vector<ShownAnalysisRow> shown;
+    shown.reserve(rows.size());
+    for (const AnalysisPreviewRow& row : rows)
+        shown.push_back({row, std::nullopt});
+    approval_rows_.clear();
+    analysis_rows_ = std::move(shown);
+    model_->fill(
+        organizer_view_rows(OrganizerView::MusicBrainz, organizer_row_maps(analysis_rows_)));
+}
+
+void LibraryOrganizerWidget::fill_approval_rows(std::vector<ReviewApprovalRecord> approvals) {
+    analysis_rows_.clear();
+    approval_rows_ = std::move(approvals);
+    model_->fill(organizer_view_rows(OrganizerView::Approvals, organizer_row_maps(approval_rows_)));
 }
 
 int LibraryOrganizerWidget::row_count() const {
     return model_->row_count();
 }
 
-QVariantMap LibraryOrganizerWidget::row_map(int row) const {
-    return model_->row(row).to_map();
+const ShownAnalysisRow* LibraryOrganizerWidget::analysis_row(int row) const {
+    return view_ == OrganizerView::MusicBrainz ? record_at(analysis_rows_, row) : nullptr;
 }
 
-void LibraryOrganizerWidget::set_row_map(int row, const QVariantMap& map) {
-    model_->set_row(row, organizer_view_rows(view_, {map}).front());
+const ReviewApprovalRecord* LibraryOrganizerWidget::approval_row(int row) const {
+    return view_ == OrganizerView::Approvals ? record_at(approval_rows_, row) : nullptr;
+}
+
+void LibraryOrganizerWidget::set_analysis_row_approval(int row, ReviewApprovalRecord approval) {
+    ShownAnalysisRow& shown = analysis_rows_.at(static_cast<std::size_t>(row));
+    shown.approval = std::move(approval);
+    model_->set_row(
+        row, organizer_view_rows(OrganizerView::MusicBrainz, {organizer_row_map(shown)}).front());
+}
+
+void LibraryOrganizerWidget::set_approval_row(int row, ReviewApprovalRecord approval) {
+    ReviewApprovalRecord& shown = approval_rows_.at(static_cast<std::size_t>(row));
+    shown = std::move(approval);
+    model_->set_row(
+        row, organizer_view_rows(OrganizerView::Approvals, {organizer_row_map(shown)}).front());
 }
 
 void LibraryOrganizerWidget::select_row(int row) {
@@ -346,44 +374,45 @@ void LibraryOrganizerWidget::update_review_details(int current_row) {
 }
 
 QString LibraryOrganizerWidget::approval_details_text(int row) const {
-    if (row < 0 || row >= row_count())
+    const ReviewApprovalRecord* approval = approval_row(row);
+    if (!approval)
         return t(QStringLiteral("library_organizer.approval_details.empty"));
-    const QVariantMap map = row_map(row);
     return t(QStringLiteral("library_organizer.approval_details.template"),
-             {{"status", approval_status_display_text(map.value("approval_status"))},
-              {"artist", text_of(map, "approved_artist")},
-              {"title", text_of(map, "approved_title")},
-              {"original_filename", text_of(map, "original_filename")},
-              {"source_path", text_of(map, "source_path")},
-              {"matched_artist", text_of(map, "matched_artist_name")},
-              {"match", text_of(map, "musicbrainz_match_status")},
-              {"notes", text_of(map, "notes")}});
+             {{"status", approval_status_display_text(approval->approval_status)},
+              {"artist", approval->approved_artist},
+              {"title", approval->approved_title},
+              {"original_filename", approval->original_filename},
+              {"source_path", approval->source_path},
+              {"matched_artist", approval->matched_artist_name.value_or(QString())},
+              {"match", approval->musicbrainz_match_status.value_or(QString())},
+              {"notes", approval->notes.value_or(QString())}});
 }
 
 QString LibraryOrganizerWidget::analysis_details_text(int row) const {
-    if (row < 0 || row >= row_count())
+    const ShownAnalysisRow* shown = analysis_row(row);
+    if (!shown)
         return t(QStringLiteral("library_organizer.review_details.empty"));
-    const QVariantMap map = row_map(row);
+    const AnalysisPreviewRow& analysis = shown->row;
     QString approval;
-    if (text_of(map, "review_approval_status") == QLatin1String("APPROVED"))
+    if (shown->approval && shown->approval->approval_status == QLatin1String("APPROVED"))
         approval = t(QStringLiteral("library_organizer.review_details.approved"),
-                     {{"artist", text_of(map, "approved_artist")},
-                      {"title", text_of(map, "approved_title")}});
-    const QVariant confidence = map.value("confidence_score");
+                     {{"artist", shown->approval->approved_artist},
+                      {"title", shown->approval->approved_title}});
+    const std::optional<double>& confidence = analysis.confidence_score;
     const QString confidence_text =
-        confidence.isNull() || confidence.toDouble() == 0.0 ? QString() : cell_text(confidence);
+        !confidence || *confidence == 0.0 ? QString() : cell_text(*confidence);
     return t(QStringLiteral("library_organizer.review_details.template"),
              {{"hint", t(QStringLiteral("library_organizer.review_details.normal"))},
               {"approval", approval},
-              {"decision", decision_display_text(map.value("resolver_status"))},
-              {"filename", text_of(map, "filename")},
-              {"pattern", pattern_display_text(map.value("selected_direction"))},
-              {"parsed_artist", text_of(map, "selected_artist")},
-              {"parsed_title", text_of(map, "selected_title")},
-              {"matched_artist", text_of(map, "matched_artist_name")},
-              {"artist_match", match_display_text(map.value("musicbrainz_match_status"))},
+              {"decision", decision_display_text(analysis.resolver_status)},
+              {"filename", analysis.filename},
+              {"pattern", pattern_display_text(analysis.selected_direction)},
+              {"parsed_artist", analysis.selected_artist},
+              {"parsed_title", analysis.selected_title},
+              {"matched_artist", analysis.matched_artist_name.value_or(QString())},
+              {"artist_match", match_display_text(analysis.musicbrainz_match_status)},
               {"confidence", confidence_text},
-              {"reason", text_of(map, "resolver_reason")}});
+              {"reason", analysis.resolver_reason}});
 }
 
 void LibraryOrganizerWidget::run_in_background(const char* context, OrganizerTaskWorker::Task task,

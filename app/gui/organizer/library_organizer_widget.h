@@ -75,12 +75,21 @@ public:
     void configure_view(OrganizerView view);
     OrganizerView current_view() const { return view_; }
     QString current_mode() const { return organizer_view_name(view_); }
-    // Takes the maps as current_rows and fills the table of the current view.
+    // Takes the maps as current_rows and fills the table of the current view; the analysis and
+    // approvals views are filled from their records below.
     void fill_rows(const std::vector<QVariantMap>& rows);
     void clear_rows() { fill_rows({}); }
+    // Fills the analysis view with the rows, none of them approved yet.
+    void fill_analysis_rows(const std::vector<AnalysisPreviewRow>& rows);
+    void fill_approval_rows(std::vector<ReviewApprovalRecord> approvals);
     int row_count() const;
-    QVariantMap row_map(int row) const;
-    void set_row_map(int row, const QVariantMap& map);
+    // The record behind a row of the analysis or approvals view; none for another row.
+    const ShownAnalysisRow* analysis_row(int row) const;
+    const ReviewApprovalRecord* approval_row(int row) const;
+    // Records the approval given to an analysis row and shows it in the row.
+    void set_analysis_row_approval(int row, ReviewApprovalRecord approval);
+    // Replaces an approval row by the record as it is stored now.
+    void set_approval_row(int row, ReviewApprovalRecord approval);
     void select_row(int row);
     RowTableModel& model() { return *model_; }
     ResultTableView& table() { return *table_; }
@@ -135,6 +144,9 @@ private:
     RowTableModel* model_ = nullptr;
     ResultTableView* table_ = nullptr;
     QLabel* details_ = nullptr;
+    // The records behind the rows of the analysis and approvals views, by table row.
+    std::vector<ShownAnalysisRow> analysis_rows_;
+    std::vector<ReviewApprovalRecord> approval_rows_;
 
     std::unique_ptr<OrganizerCopyActions> copy_;
     std::unique_ptr<OrganizerReviewActions> review_;

@@ -22,15 +22,6 @@ namespace vq {
 
 namespace {
 
-int count_of(const QVariantMap& map, const char* key, int fallback = 0) {
-    const QVariant value = map.value(QString::fromLatin1(key));
-    return value.isNull() ? fallback : value.toInt();
-}
-
-QString text_of(const QVariantMap& map, const char* key) {
-    return map.value(QString::fromLatin1(key)).toString();
-}
-
 void set_progress(QProgressBar& bar, int maximum, int value, const QString& format) {
     bar.setRange(0, maximum);
     bar.setValue(value);
@@ -105,8 +96,10 @@ void OrganizerAnalysisRun::run_musicbrainz_preview() {
     try {
         running_worker_stop_ = organizer_engines::start_analysis_worker(
             this, page_.database(), request,
-            {[this](const QVariantMap& progress) { update_musicbrainz_progress(progress); },
-             [this](const std::vector<QVariantMap>& rows) {
+            {[this](const MusicBrainzAnalysisProgress& progress) {
+                 update_musicbrainz_progress(progress);
+             },
+             [this](const std::vector<AnalysisPreviewRow>& rows) {
                  handle_musicbrainz_preview_finished(rows, target_count_);
              },
              [this](const QString& text) { handle_musicbrainz_preview_failed(text); },
@@ -260,39 +253,35 @@ void OrganizerAnalysisRun::start_musicbrainz_progress(int target_count) {
     repaint_timer_->start();
 }
 
-void OrganizerAnalysisRun::update_musicbrainz_progress(const QVariantMap& progress) {
+void OrganizerAnalysisRun::update_musicbrainz_progress(
+    const MusicBrainzAnalysisProgress& progress) {
     pending_progress_ = progress;
-    const int pool = count_of(progress, "candidate_pool", candidate_pool_count_);
-    if (pool > 0)
-        candidate_pool_count_ = pool;
-    if (text_of(progress, "phase") == QLatin1String("started"))
+    if (progress.candidate_pool > 0)
+        candidate_pool_count_ = progress.candidate_pool;
+    if (progress.phase == QLatin1String("started"))
         flush_pending_musicbrainz_progress();
 }
 
 void OrganizerAnalysisRun::flush_pending_musicbrainz_progress() {
     if (!pending_progress_)
         return;
-    const QVariantMap progress = *pending_progress_;
+    const MusicBrainzAnalysisProgress progress = *pending_progress_;
     pending_progress_.reset();
-    const QString phase = text_of(progress, "phase");
-    const int target = std::max(count_of(progress, "target", 1), 1);
-    const int completed = count_of(progress, "completed");
-    const QVariantMap counts{{"scanned", count_of(progress, "scanned")},
-                             {"target", target},
-                             {"auto_safe", count_of(progress, "auto_safe")},
-                             {"needs_review", count_of(progress, "needs_review")},
-                             {"skipped", count_of(progress, "skipped")},
-                             {"completed", completed}};
+    const int target = std::max(progress.target, 1);
+    const QVariantMap counts{
+        {"scanned", progress.scanned},     {"target", target},
+        {"auto_safe", progress.auto_safe}, {"needs_review", progress.needs_review},
+        {"skipped", progress.skipped},     {"completed", progress.completed}};
     QProgressBar& bar = page_.progress_bar();
     bar.setRange(0, target);
-    bar.setValue(std::min(completed, target));
+    bar.setValue(std::min(progress.completed, target));
     QVariantMap values = counts;
-    values.insert("filename", compact_progress_text(text_of(progress, "filename"), 44));
-    values.insert("artist", compact_progress_text(text_of(progress, "artist"), 22));
-    values.insert("title", compact_progress_text(text_of(progress, "title"), 30));
-    const char* key = phase == QLatin1String("lookup")
+    values.insert("filename", compact_progress_text(progress.filename, 44));
+    values.insert("artist", compact_progress_text(progress.artist, 22));
+    values.insert("title", compact_progress_text(progress.title, 30));
+    const char* key = progress.phase == QLatin1String("lookup")
                           ? "library_organizer.status.musicbrainz_progress_lookup"
-                      : phase == QLatin1String("row_completed")
+                      : progress.phase == QLatin1String("row_completed")
                           ? "library_organizer.status.musicbrainz_progress_completed"
                           : "library_organizer.status.musicbrainz_progress_scanning";
     page_.set_status(t(QString::fromLatin1(key), values));
@@ -304,12 +293,12 @@ void OrganizerAnalysisRun::drop_pending_progress() {
     repaint_timer_->stop();
 }
 
-void OrganizerAnalysisRun::handle_musicbrainz_preview_finished(const std::vector<QVariantMap>& rows,
-                                                               int max_files) {
+void OrganizerAnalysisRun::handle_musicbrainz_preview_finished(
+    const std::vector<AnalysisPreviewRow>& rows, int max_files) {
     try {
         page_.set_current_job_id(std::nullopt);
         page_.configure_view(OrganizerView::MusicBrainz);
-        page_.fill_rows(rows);
+        page_.fill_analysis_rows(rows);
         const QString elapsed = get_musicbrainz_elapsed_text();
         if (rows.empty()) {
             page_.update_review_details(-1);
@@ -331,8 +320,8 @@ void OrganizerAnalysisRun::handle_musicbrainz_preview_finished(const std::vector
             int auto_safe = 0;
             int needs_review = 0;
             int skipped = 0;
-            for (const QVariantMap& row : rows) {
-                const QString status = text_of(row, "resolver_status");
+            for (const AnalysisPreviewRow& row : rows) {
+                const QString& status = row.resolver_status;
                 auto_safe += status == QLatin1String("AUTO_SAFE") ? 1 : 0;
                 needs_review += status == QLatin1String("NEEDS_REVIEW") ? 1 : 0;
                 skipped += status == QLatin1String("SKIPPED") ? 1 : 0;
@@ -383,9 +372,9 @@ void OrganizerAnalysisRun::clear_musicbrainz_worker_references() {
     started_.invalidate();
 }
 
-void OrganizerAnalysisRun::show_stored_rows(const std::vector<QVariantMap>& rows) {
+void OrganizerAnalysisRun::show_stored_rows(const std::vector<AnalysisPreviewRow>& rows) {
     page_.set_current_job_id(std::nullopt);
-    page_.fill_rows(rows);
+    page_.fill_analysis_rows(rows);
     if (rows.empty()) {
         page_.update_review_details(-1);
         return;
@@ -396,7 +385,7 @@ void OrganizerAnalysisRun::show_stored_rows(const std::vector<QVariantMap>& rows
 
 void OrganizerAnalysisRun::show_last_analysis() {
     page_.configure_view(OrganizerView::MusicBrainz);
-    const std::vector<QVariantMap> rows =
+    const std::vector<AnalysisPreviewRow> rows =
         organizer_engines::load_analysis_preview_rows(page_.database());
     show_stored_rows(rows);
     if (rows.empty()) {
@@ -416,7 +405,7 @@ void OrganizerAnalysisRun::show_last_analysis() {
 
 void OrganizerAnalysisRun::show_review_backlog() {
     page_.configure_view(OrganizerView::MusicBrainz);
-    const std::vector<QVariantMap> rows =
+    const std::vector<AnalysisPreviewRow> rows =
         organizer_engines::load_needs_review_backlog_rows(page_.database());
     show_stored_rows(rows);
     if (rows.empty()) {

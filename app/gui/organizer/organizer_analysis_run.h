@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/organizer/analysis_preview_row.h"
+#include "app/organizer/musicbrainz_analysis_progress.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -41,11 +43,11 @@ public:
     // Asks the running worker to stop: the run ends at its next step or wait, the ingest rolls
     // back, and the analysis stores no rows of its unfinished batch.
     void stop();
-    // Keeps the latest progress map for the next repaint; "started" is painted at once.
-    void update_musicbrainz_progress(const QVariantMap& progress);
-    // The repaint timer's timeout: paints the latest map, if any, once.
+    // Keeps the latest progress for the next repaint; "started" is painted at once.
+    void update_musicbrainz_progress(const MusicBrainzAnalysisProgress& progress);
+    // The repaint timer's timeout: paints the latest progress, if any, once.
     void flush_pending_musicbrainz_progress();
-    // Drops the unpainted progress map and stops the repaint timer.
+    // Drops the unpainted progress and stops the repaint timer.
     void drop_pending_progress();
     QTimer& progress_timer() { return *repaint_timer_; }
 
@@ -63,14 +65,15 @@ private:
     void handle_source_ingest_finished(const IngestResult& result);
     void handle_source_ingest_failed(const QString& text);
     void start_musicbrainz_progress(int target_count);
-    void handle_musicbrainz_preview_finished(const std::vector<QVariantMap>& rows, int max_files);
+    void handle_musicbrainz_preview_finished(const std::vector<AnalysisPreviewRow>& rows,
+                                             int max_files);
     void handle_musicbrainz_preview_failed(const QString& text);
     // The status key of a run that found no candidate in its source folder.
     QString no_candidates_status_key() const;
     void clear_musicbrainz_worker_references();
     QString get_musicbrainz_elapsed_text() const;
     // Shows stored rows in the analysis view; the first row selected.
-    void show_stored_rows(const std::vector<QVariantMap>& rows);
+    void show_stored_rows(const std::vector<AnalysisPreviewRow>& rows);
 
     LibraryOrganizerWidget& page_;
     QSet<QString> refreshed_roots_;
@@ -80,7 +83,7 @@ private:
     int candidate_pool_count_ = 0;
     QString analysis_root_; // the source folder of the running analysis
     QElapsedTimer started_;
-    std::optional<QVariantMap> pending_progress_;
+    std::optional<MusicBrainzAnalysisProgress> pending_progress_;
     QTimer* repaint_timer_;
     // The stop of the worker that runs now (a source that never stops when none runs).
     std::stop_source running_worker_stop_{std::nostopstate};

@@ -127,7 +127,7 @@ void OrganizerCopyActions::plan_auto_safe_copy() {
             return QVariant::fromValue(organizer_engines::load_open_auto_safe_copy_rows(database));
         },
         [this, root](const QVariant& loaded) {
-            plan_auto_safe_rows(loaded.value<std::vector<QVariantMap>>(), root);
+            plan_auto_safe_rows(loaded.value<std::vector<AnalysisPreviewRow>>(), root);
         },
         [this](const QString& text) {
             page_.set_status(t(QStringLiteral("library_organizer.status.operation_failed"),
@@ -135,7 +135,8 @@ void OrganizerCopyActions::plan_auto_safe_copy() {
         });
 }
 
-void OrganizerCopyActions::plan_auto_safe_rows(std::vector<QVariantMap> rows, const QString& root) {
+void OrganizerCopyActions::plan_auto_safe_rows(std::vector<AnalysisPreviewRow> rows,
+                                               const QString& root) {
     if (rows.empty()) {
         page_.set_status(t(QStringLiteral("library_organizer.status.no_open_auto_safe_rows")));
         return;
@@ -146,7 +147,7 @@ void OrganizerCopyActions::plan_auto_safe_rows(std::vector<QVariantMap> rows, co
     const int count = static_cast<int>(kept);
     page_.configure_view(OrganizerView::MusicBrainz);
     page_.set_current_job_id(std::nullopt);
-    page_.fill_rows(rows);
+    page_.fill_analysis_rows(rows);
     page_.select_row(0);
     page_.update_review_details(0);
     page_.set_status(

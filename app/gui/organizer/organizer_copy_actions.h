@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/organizer/analysis_preview_row.h"
 #include "app/organizer/copy_job_queries.h"
 #include "app/organizer/copy_job_store.h"
 
 #include <QString>
-#include <QVariantMap>
 #include <functional>
 #include <vector>
 
@@ -29,7 +29,7 @@ public:
 
 private:
     // After the open rows were read: shows the first n and plans from them.
-    void plan_auto_safe_rows(std::vector<QVariantMap> rows, const QString& root);
+    void plan_auto_safe_rows(std::vector<AnalysisPreviewRow> rows, const QString& root);
     // Runs `planner` and reads the first `shown_actions` actions of its job on a worker; then
     // shows them with `planned_text`, or the error with the text of `failed_key`.
     void plan_in_background(const char* context,

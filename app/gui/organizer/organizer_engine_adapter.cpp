@@ -19,66 +19,17 @@ namespace vq::organizer_engines {
 
 namespace {
 
-QVariant json_scalar(const Json& value) {
-    if (value.is_string())
-        return json_string(value);
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number_integer())
-        return QVariant::fromValue(value.get<qint64>());
-    if (value.is_number())
-        return value.get<double>();
-    return {};
-}
-
-QVariantMap to_map(const Json& object) {
-    QVariantMap map;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        map.insert(qs(it.key()), json_scalar(it.value()));
-    return map;
-}
-
-Json to_json(const QVariantMap& map) {
-    Json object = Json::object();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const QVariant& value = it.value();
-        Json& slot = object[ss(it.key())];
-        if (value.isNull())
-            slot = nullptr;
-        else if (value.typeId() == QMetaType::Bool)
-            slot = value.toBool();
-        else if (value.typeId() == QMetaType::Double)
-            slot = value.toDouble();
-        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-            slot = value.toLongLong();
-        else
-            slot = ss(value.toString());
-    }
-    return object;
-}
-
-std::vector<QVariantMap> to_maps(const std::vector<Json>& rows) {
-    std::vector<QVariantMap> maps;
-    maps.reserve(rows.size());
-    for (const Json& row : rows)
-        maps.push_back(to_map(row));
-    return maps;
-}
-
-} // namespace
-
-namespace {
-
 AnalysisBatchSummary summary_of(const AnalysisPreviewBatch& batch) {
     return {batch.batch_id,           batch.row_count,     batch.auto_safe_count,
             batch.needs_review_count, batch.skipped_count, batch.created_at};
 }
 
-std::vector<AnalysisPreviewRow> analysis_rows(const std::vector<QVariantMap>& maps) {
+// Stored row maps are written from the rows' own JSON form, so they read back whole.
+std::vector<AnalysisPreviewRow> analysis_rows(const std::vector<Json>& maps) {
     std::vector<AnalysisPreviewRow> rows;
     rows.reserve(maps.size());
-    for (const QVariantMap& map : maps)
-        rows.push_back(AnalysisPreviewRow::from_json(to_json(map)));
+    for (const Json& map : maps)
+        rows.push_back(AnalysisPreviewRow::from_json(map));
     return rows;
 }
 
@@ -95,11 +46,7 @@ std::stop_source start_analysis_worker(QObject* owner, DatabaseManager& database
     QObject::connect(
         worker, &LibraryOrganizerMusicBrainzWorker::finished_successfully, owner,
         guard("analysis rows", [rows = handlers.rows](const QList<AnalysisPreviewRow>& result) {
-            std::vector<QVariantMap> maps;
-            maps.reserve(static_cast<std::size_t>(result.size()));
-            for (const AnalysisPreviewRow& row : result)
-                maps.push_back(to_map(row.to_json()));
-            rows(maps);
+            rows({result.cbegin(), result.cend()});
         }));
     QObject::connect(worker, &LibraryOrganizerMusicBrainzWorker::failed, owner,
                      guard("analysis failure", handlers.failed));
@@ -109,13 +56,12 @@ std::stop_source start_analysis_worker(QObject* owner, DatabaseManager& database
 }
 
 AnalysisBatchSummary save_analysis_preview_rows(DatabaseManager& database,
-                                                const std::vector<QVariantMap>& rows) {
-    return summary_of(
-        AnalysisPreviewStore(database).save_analysis_preview_rows(analysis_rows(rows)));
+                                                const std::vector<AnalysisPreviewRow>& rows) {
+    return summary_of(AnalysisPreviewStore(database).save_analysis_preview_rows(rows));
 }
 
-std::vector<QVariantMap> load_analysis_preview_rows(DatabaseManager& database) {
-    return to_maps(AnalysisPreviewStore(database).load_analysis_preview_rows());
+std::vector<AnalysisPreviewRow> load_analysis_preview_rows(DatabaseManager& database) {
+    return analysis_rows(AnalysisPreviewStore(database).load_analysis_preview_rows());
 }
 
 std::optional<AnalysisBatchSummary> get_latest_analysis_preview_summary(DatabaseManager& database) {
@@ -123,19 +69,18 @@ std::optional<AnalysisBatchSummary> get_latest_analysis_preview_summary(Database
     return batch ? std::optional(summary_of(*batch)) : std::nullopt;
 }
 
-std::vector<QVariantMap> load_needs_review_backlog_rows(DatabaseManager& database) {
-    return to_maps(AnalysisPreviewStore(database).load_needs_review_backlog_rows());
+std::vector<AnalysisPreviewRow> load_needs_review_backlog_rows(DatabaseManager& database) {
+    return analysis_rows(AnalysisPreviewStore(database).load_needs_review_backlog_rows());
 }
 
-std::vector<QVariantMap> load_open_auto_safe_copy_rows(DatabaseManager& database) {
-    return to_maps(AnalysisPreviewStore(database).load_open_auto_safe_copy_rows());
+std::vector<AnalysisPreviewRow> load_open_auto_safe_copy_rows(DatabaseManager& database) {
+    return analysis_rows(AnalysisPreviewStore(database).load_open_auto_safe_copy_rows());
 }
 
-ReviewApprovalRecord approve_analysis_row(DatabaseManager& database, const QVariantMap& row,
+ReviewApprovalRecord approve_analysis_row(DatabaseManager& database, const AnalysisPreviewRow& row,
                                           const QString& notes) {
-    const AnalysisPreviewRow preview = AnalysisPreviewRow::from_json(to_json(row));
     return ReviewApprovalStore(database).create_or_update_review_approval_from_preview_row(
-        preview, std::nullopt, std::nullopt, notes);
+        row, std::nullopt, std::nullopt, notes);
 }
 
 std::vector<ReviewApprovalRecord> list_review_approvals(DatabaseManager& database, int limit) {
@@ -155,14 +100,14 @@ OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
     return vq::create_approved_review_copy_job(database, organized_root, max_files);
 }
 
-OrganizerPlanResult create_musicbrainz_auto_safe_copy_job(DatabaseManager& database,
-                                                          const std::vector<QVariantMap>& rows,
-                                                          const QString& organized_root,
-                                                          int max_files) {
+OrganizerPlanResult
+create_musicbrainz_auto_safe_copy_job(DatabaseManager& database,
+                                      const std::vector<AnalysisPreviewRow>& rows,
+                                      const QString& organized_root, int max_files) {
     std::vector<Json> preview_rows;
     preview_rows.reserve(rows.size());
-    for (const QVariantMap& row : rows)
-        preview_rows.push_back(to_json(row));
+    for (const AnalysisPreviewRow& row : rows)
+        preview_rows.push_back(row.to_json());
     return vq::create_musicbrainz_auto_safe_copy_job(database, preview_rows, organized_root,
                                                      max_files);
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "app/organizer/analysis_preview_row.h"
 #include "app/organizer/archive_files.h"
 #include "app/organizer/copy_job_store.h"
+#include "app/organizer/musicbrainz_analysis_progress.h"
 #include "app/organizer/review_approval_store.h"
 #include "app/organizer/source_archive.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -19,8 +20,7 @@ class DatabaseManager;
 }
 
 // The page's one seam to the analysis rows, review approvals, planners from safe rows and
-// approvals, and the source archive: analysis rows pass as row maps under the engine's own field
-// names, the other records as the engine's own types.
+// approvals, and the source archive: every record passes as the engine's own type.
 namespace vq::organizer_engines {
 
 // The stored analysis batch that a save made, and the summary of the newest one.
@@ -42,8 +42,8 @@ struct AnalysisRunRequest {
 
 // The page's handlers of one analysis run; each runs on the GUI thread.
 struct AnalysisRunHandlers {
-    std::function<void(const QVariantMap&)> progress;
-    std::function<void(const std::vector<QVariantMap>&)> rows;
+    std::function<void(const MusicBrainzAnalysisProgress&)> progress;
+    std::function<void(std::vector<AnalysisPreviewRow>)> rows;
     std::function<void(const QString&)> failed;
     std::function<void()> thread_finished;
 };
@@ -54,14 +54,14 @@ std::stop_source start_analysis_worker(QObject* owner, DatabaseManager& database
                                        AnalysisRunHandlers handlers);
 
 AnalysisBatchSummary save_analysis_preview_rows(DatabaseManager& database,
-                                                const std::vector<QVariantMap>& rows);
+                                                const std::vector<AnalysisPreviewRow>& rows);
 // The rows of the newest batch.
-std::vector<QVariantMap> load_analysis_preview_rows(DatabaseManager& database);
+std::vector<AnalysisPreviewRow> load_analysis_preview_rows(DatabaseManager& database);
 std::optional<AnalysisBatchSummary> get_latest_analysis_preview_summary(DatabaseManager& database);
-std::vector<QVariantMap> load_needs_review_backlog_rows(DatabaseManager& database);
-std::vector<QVariantMap> load_open_auto_safe_copy_rows(DatabaseManager& database);
+std::vector<AnalysisPreviewRow> load_needs_review_backlog_rows(DatabaseManager& database);
+std::vector<AnalysisPreviewRow> load_open_auto_safe_copy_rows(DatabaseManager& database);
 
-ReviewApprovalRecord approve_analysis_row(DatabaseManager& database, const QVariantMap& row,
+ReviewApprovalRecord approve_analysis_row(DatabaseManager& database, const AnalysisPreviewRow& row,
                                           const QString& notes);
 // Of every status.
 std::vector<ReviewApprovalRecord> list_review_approvals(DatabaseManager& database, int limit);
@@ -72,10 +72,10 @@ ReviewApprovalRecord set_review_approval_status(DatabaseManager& database,
 
 OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
                                                     const QString& organized_root, int max_files);
-OrganizerPlanResult create_musicbrainz_auto_safe_copy_job(DatabaseManager& database,
-                                                          const std::vector<QVariantMap>& rows,
-                                                          const QString& organized_root,
-                                                          int max_files);
+OrganizerPlanResult
+create_musicbrainz_auto_safe_copy_job(DatabaseManager& database,
+                                      const std::vector<AnalysisPreviewRow>& rows,
+                                      const QString& organized_root, int max_files);
 
 struct SourceArchiveCounts {
     int total_candidates = 0;

@@ -22,10 +22,6 @@ QString key(const char* prefix, const char* rest) {
     return QStringLiteral("library_organizer.%1%2").arg(QLatin1String(prefix), QLatin1String(rest));
 }
 
-QString trimmed(const QVariantMap& row, const char* name) {
-    return strip(row.value(QString::fromLatin1(name)).toString());
-}
-
 } // namespace
 
 int OrganizerReviewActions::selected_review_row(const char* outside_view_key,
@@ -35,17 +31,21 @@ int OrganizerReviewActions::selected_review_row(const char* outside_view_key,
         return -1;
     }
     const int row = page_.get_selected_preview_row_index();
-    if (row < 0) {
+    if (!page_.analysis_row(row)) {
         page_.set_status(t(QStringLiteral("library_organizer.status.no_review_row_selected")));
         return -1;
     }
-    const QVariant status = page_.row_map(row).value("resolver_status");
-    if (status.toString() != QLatin1String("NEEDS_REVIEW")) {
+    const QString& status = review_row(row).resolver_status;
+    if (status != QLatin1String("NEEDS_REVIEW")) {
         page_.set_status(
             t(QString::fromLatin1(wrong_status_key), {{"status", decision_display_text(status)}}));
         return -1;
     }
     return row;
+}
+
+const AnalysisPreviewRow& OrganizerReviewActions::review_row(int row) const {
+    return page_.analysis_row(row)->row;
 }
 
 void OrganizerReviewActions::save_selected_review_as_manual_correction() {
@@ -54,17 +54,17 @@ void OrganizerReviewActions::save_selected_review_as_manual_correction() {
         "library_organizer.status.manual_correction_requires_needs_review");
     if (row < 0)
         return;
-    const QVariantMap map = page_.row_map(row);
-    const QString path = trimmed(map, "file_path");
-    const QString filename = trimmed(map, "filename");
+    const AnalysisPreviewRow& analysis = review_row(row);
+    const QString path = strip(analysis.file_path);
+    const QString filename = strip(analysis.filename);
     if (path.isEmpty()) {
         page_.set_status(
             t(QStringLiteral("library_organizer.status.manual_correction_missing_file_path")));
         return;
     }
-    QString artist_guess = trimmed(map, "matched_artist_name");
+    QString artist_guess = strip(analysis.matched_artist_name.value_or(QString()));
     if (artist_guess.isEmpty())
-        artist_guess = trimmed(map, "selected_artist");
+        artist_guess = strip(analysis.selected_artist);
     const std::optional<QString> artist = dialog_provider().get_text(
         &page_, t(QStringLiteral("library_organizer.manual_correction.artist_dialog_title")),
         t(QStringLiteral("library_organizer.manual_correction.artist_dialog_label"),
@@ -78,7 +78,7 @@ void OrganizerReviewActions::save_selected_review_as_manual_correction() {
         &page_, t(QStringLiteral("library_organizer.manual_correction.title_dialog_title")),
         t(QStringLiteral("library_organizer.manual_correction.title_dialog_label"),
           {{"filename", filename}}),
-        trimmed(map, "selected_title"));
+        strip(analysis.selected_title));
     if (!title) {
         page_.set_status(t(QStringLiteral("library_organizer.status.manual_correction_cancelled")));
         return;
@@ -86,9 +86,7 @@ void OrganizerReviewActions::save_selected_review_as_manual_correction() {
     const QString notes =
         QStringLiteral("Saved from Library Organizer MusicBrainz Preview. Decision=%1; "
                        "Pattern=%2; Reason=%3")
-            .arg(map.value("resolver_status").toString(),
-                 map.value("selected_direction").toString(),
-                 map.value("resolver_reason").toString());
+            .arg(analysis.resolver_status, analysis.selected_direction, analysis.resolver_reason);
     const ManualMetadataResult result =
         ManualCorrectionsService(page_.database())
             .save_manual_correction_for_path(path, *artist, *title, notes, true);
@@ -109,15 +107,10 @@ void OrganizerReviewActions::approve_selected_review_row() {
     if (row < 0)
         return;
     try {
-        QVariantMap map = page_.row_map(row);
         const ReviewApprovalRecord record = organizer_engines::approve_analysis_row(
-            page_.database(), map,
+            page_.database(), review_row(row),
             QStringLiteral("Approved from Library Organizer MusicBrainz Preview."));
-        map.insert("review_approval_id", record.id);
-        map.insert("review_approval_status", record.approval_status);
-        map.insert("approved_artist", record.approved_artist);
-        map.insert("approved_title", record.approved_title);
-        page_.set_row_map(row, map);
+        page_.set_analysis_row_approval(row, record);
         page_.update_review_details(row);
         page_.set_status(t(QStringLiteral("library_organizer.status.review_row_approved"),
                            {{"artist", record.approved_artist}, {"title", record.approved_title}}));
@@ -136,7 +129,7 @@ void OrganizerReviewActions::show_review_approvals() {
     const std::vector<ReviewApprovalRecord> approvals =
         organizer_engines::list_review_approvals(page_.database(), 500);
     page_.set_current_job_id(std::nullopt);
-    page_.fill_rows(organizer_row_maps(approvals));
+    page_.fill_approval_rows(approvals);
     int approved = 0;
     int inactive = 0;
     for (const ReviewApprovalRecord& approval : approvals) {
@@ -168,12 +161,12 @@ void OrganizerReviewActions::change_selected_approval_status(const QString& new_
                                                              const char* prefix,
                                                              const QString& notes) {
     const int row = page_.get_selected_approval_row_index();
-    if (row < 0) {
+    if (!page_.approval_row(row)) {
         page_.set_status(t(QStringLiteral("library_organizer.status.no_review_approval_selected")));
         return;
     }
-    QVariantMap map = page_.row_map(row);
-    if (map.value("approval_status").toString() == new_status) {
+    const ReviewApprovalRecord approval = *page_.approval_row(row);
+    if (approval.approval_status == new_status) {
         page_.set_status(
             t(new_status == INACTIVE
                   ? QStringLiteral("library_organizer.status.review_approval_already_inactive")
@@ -183,20 +176,21 @@ void OrganizerReviewActions::change_selected_approval_status(const QString& new_
     const bool confirmed =
         dialog_provider().ask_yes_no(&page_, t(key(prefix, "_review_approval.confirm_title")),
                                      t(key(prefix, "_review_approval.confirm_message"),
-                                       {{"artist", map.value("approved_artist").toString()},
-                                        {"title", map.value("approved_title").toString()},
-                                        {"filename", map.value("original_filename").toString()}}));
+                                       {{"artist", approval.approved_artist},
+                                        {"title", approval.approved_title},
+                                        {"filename", approval.original_filename}}));
     if (!confirmed) {
         page_.set_status(t(key("status.review_approval_", prefix) + QStringLiteral("_cancelled")));
         return;
     }
     try {
         const ReviewApprovalRecord record = organizer_engines::set_review_approval_status(
-            page_.database(), map.value("source_path").toString(), new_status, notes);
-        map.insert("approval_status", record.approval_status);
-        map.insert("notes", record.notes ? QVariant(*record.notes) : QVariant());
-        map.insert("updated_at", record.updated_at);
-        page_.set_row_map(row, map);
+            page_.database(), approval.source_path, new_status, notes);
+        ReviewApprovalRecord shown = approval;
+        shown.approval_status = record.approval_status;
+        shown.notes = record.notes;
+        shown.updated_at = record.updated_at;
+        page_.set_approval_row(row, shown);
         page_.select_row(row);
         page_.update_review_details(row);
         page_.set_status(t(key("status.review_approval_", prefix) + QStringLiteral("d"),

@@ -155,6 +155,30 @@ std::vector<ColumnSpec> column_specs(OrganizerView view) {
 
 } // namespace
 
+QVariantMap organizer_row_map(const ShownAnalysisRow& shown) {
+    const AnalysisPreviewRow& row = shown.row;
+    QVariantMap map{{"file_id", row.file_id},
+                    {"resolver_status", row.resolver_status},
+                    {"selected_direction", row.selected_direction},
+                    {"filename", row.filename},
+                    {"selected_artist", row.selected_artist},
+                    {"selected_title", row.selected_title},
+                    {"matched_artist_name", optional_value(row.matched_artist_name)},
+                    {"musicbrainz_match_status", row.musicbrainz_match_status},
+                    {"confidence_score", optional_value(row.confidence_score)},
+                    {"resolver_reason", row.resolver_reason},
+                    {"file_path", row.file_path},
+                    {"analyzer_version", row.analyzer_version},
+                    {"parser_version", row.parser_version}};
+    if (const std::optional<ReviewApprovalRecord>& approval = shown.approval) {
+        map.insert("review_approval_id", approval->id);
+        map.insert("review_approval_status", approval->approval_status);
+        map.insert("approved_artist", approval->approved_artist);
+        map.insert("approved_title", approval->approved_title);
+    }
+    return map;
+}
+
 QVariantMap organizer_row_map(const OrganizerJobAction& action) {
     return {{"job_id", action.job_id},
             {"status", action.status},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/gui/widgets/row_table_model.h"
+#include "app/organizer/analysis_preview_row.h"
 #include "app/organizer/archive_files.h"
 #include "app/organizer/copy_job_queries.h"
 #include "app/organizer/review_approval_store.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 #include <vector>
 
 // The five views of the Library Organizer's one table: their names, columns, default widths and
@@ -36,7 +38,14 @@ const QStringList& organizer_view_fields(OrganizerView view);
 // Rows of the view from maps; names the view does not know are dropped, missing ones are null.
 SqlRows organizer_view_rows(OrganizerView view, const std::vector<QVariantMap>& maps);
 
+// A row of the analysis view: the analysis row and the approval given to it on the page, if any.
+struct ShownAnalysisRow {
+    AnalysisPreviewRow row;
+    std::optional<ReviewApprovalRecord> approval;
+};
+
 // The row maps the page keeps of the records it shows, under the records' field names.
+QVariantMap organizer_row_map(const ShownAnalysisRow& shown);
 QVariantMap organizer_row_map(const OrganizerJobAction& action);
 QVariantMap organizer_row_map(const ReviewApprovalRecord& approval);
 QVariantMap organizer_row_map(const SourceArchiveCandidate& candidate);
