@@ -3,7 +3,6 @@
 #include "app/source/ingest_progress.h"
 
 #include <QString>
-#include <QVariantMap>
 #include <functional>
 #include <stop_token>
 
@@ -11,7 +10,6 @@ namespace vq {
 
 class DatabaseManager;
 
-using ProgressCallback = std::function<void(const QVariantMap&)>;
 using IngestProgressCallback = std::function<void(const IngestProgress&)>;
 
 // Indexes the source folder into `files`: discovery, digests, one transaction per run.
