@@ -183,7 +183,7 @@ TEST_F(ActionFailureTest, FileDetailShowsFailedCorrectionsAndReviewSelection) {
     ASSERT_EQ(page.artist_field()->text(), u"Abba"_s);
     const auto stored_artist = [&] {
         const auto active = corrections.get_active_manual_correction_by_file_id(file_id);
-        return active ? active->value(u"manual_artist"_s).toString() : QString();
+        return active ? active->manual_artist : QString();
     };
 
     struct Case {
