@@ -109,10 +109,10 @@ bool OrganizedLibraryGenreCacheHook::upsert_organized_library_genre_cache_for_ac
     const QString id = strip(action_id);
     if (id.isEmpty())
         return false;
-    const std::optional<QVariantMap> action = get_action_row_by_id(database_, id);
+    const std::optional<LibraryOrganizerActionRow> action = get_action_row_by_id(database_, id);
     if (!action)
         return false;
-    const OrganizedCopyRecord record = row_to_copy_record(*action);
+    const OrganizedCopyRecord record = row_to_copy_record(action->copy);
     if (!record.is_verified())
         return false;
     const OrganizedLibraryGenreCoverageRow row =
