@@ -103,7 +103,7 @@ TEST_F(ActionFailureTest, ReviewQueueKeepsListingEntriesThatCouldNotBeTakenOff) 
         test::DialogRecorder dialogs;
         dialogs.yes_no_answers = {true};
         ReviewQueueWidget page(Json::object(), database_manager(),
-                               [](const QStringList&) { return QVariantMap(); });
+                               [](const QStringList&) { return FloppyBasketCountResult(); });
         page.findChild<SelectAllCheckbox*>()->setChecked(true);
         click_while_locked(button(page, QString::fromLatin1(key)));
         expect_failure_shown(page.status_banner());
@@ -130,7 +130,7 @@ TEST_F(ActionFailureTest, RemovalThatFailedPartWayListsWhatIsLeft) {
          [] {
              return std::make_unique<ReviewQueueWidget>(
                  Json::object(), database_manager(),
-                 [](const QStringList&) { return QVariantMap(); });
+                 [](const QStringList&) { return FloppyBasketCountResult(); });
          }},
         {"floppy_basket_items", "floppy_creator.remove_selected",
          [] { return std::make_unique<FloppyCreatorWidget>(database_manager(), Json::object()); }},

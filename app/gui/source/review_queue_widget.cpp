@@ -165,13 +165,15 @@ void ReviewQueueWidget::add_selected_to_floppy_basket() {
                    {{u"count"_s, format_count(static_cast<qint64>(ids.size()))}}));
     add_thread_ = run_background_task(
         this, "hand entries to the floppy basket",
-        [add = add_to_basket_callback_, ids](const std::stop_token&) { return QVariant(add(ids)); },
+        [add = add_to_basket_callback_, ids](const std::stop_token&) {
+            return QVariant::fromValue(add(ids));
+        },
         [this](const QVariant& result) {
             ticked_.selection->clear(false);
-            show_message(t(
-                u"review_queue.status.added_to_basket_summary"_s,
-                {{u"added"_s, format_count(result.toMap().value(u"added_count"_s, 0).toLongLong())},
-                 {u"selected"_s, u"0"_s}}));
+            show_message(
+                t(u"review_queue.status.added_to_basket_summary"_s,
+                  {{u"added"_s, format_count(result.value<FloppyBasketCountResult>().count)},
+                   {u"selected"_s, u"0"_s}}));
             emit basket_changed();
         },
         action_failure_reporter(),
