@@ -41,7 +41,7 @@ struct QuarantineRecord {
     static const RecordTable& table();
 };
 
-struct MusicBrainzCache {
+struct MusicBrainzCacheRecord {
     static const RecordTable& table();
 };
 
