@@ -50,17 +50,6 @@ std::vector<TableColumn> review_queue_columns() {
     return columns;
 }
 
-SqlRows table_rows(const std::vector<QVariantMap>& records) {
-    if (records.empty())
-        return {};
-    const QStringList names = records.front().keys();
-    std::vector<QVariantList> values;
-    values.reserve(records.size());
-    for (const QVariantMap& record : records)
-        values.push_back(record.values());
-    return make_table_rows(names, std::move(values));
-}
-
 } // namespace
 
 ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& database,
@@ -114,10 +103,10 @@ ReviewQueueWidget::~ReviewQueueWidget() {
 }
 
 void ReviewQueueWidget::load_rows() {
-    const auto records =
+    SqlRows records =
         ReviewQueueStore(database_).get_review_queue_records(REVIEW_QUEUE_ACTIVE, ROW_LIMIT);
     ticked_.selection->reset_select_all_checkbox();
-    ticked_.model->fill(table_rows(records));
+    ticked_.model->fill(std::move(records));
     refresh_status();
 }
 
