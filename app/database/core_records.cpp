@@ -218,16 +218,20 @@ const RecordTable& QuarantineRecord::table() {
     return table;
 }
 
-const RecordTable& MusicBrainzCache::table() {
+const RecordTable& MusicBrainzCacheRecord::table() {
     static const RecordTable table = make_musicbrainz_cache();
     return table;
 }
 
 const std::vector<const RecordTable*>& record_tables() {
     static const std::vector<const RecordTable*> tables{
-        &ScanSession::table(),      &FileRecord::table(),      &ArtistRecord::table(),
-        &AuditLog::table(),         &DuplicateRecord::table(), &QuarantineRecord::table(),
-        &MusicBrainzCache::table(),
+        &ScanSession::table(),
+        &FileRecord::table(),
+        &ArtistRecord::table(),
+        &AuditLog::table(),
+        &DuplicateRecord::table(),
+        &QuarantineRecord::table(),
+        &MusicBrainzCacheRecord::table(),
     };
     return tables;
 }

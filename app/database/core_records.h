@@ -12,8 +12,16 @@ struct ScanSession {
     static const RecordTable& table();
 };
 
-// One indexed source file.
+// One indexed source file: the columns that name it and its content, as look-ups by id or path
+// hand them on.
 struct FileRecord {
+    QString id;
+    QString filename;
+    QString file_path;
+    QString extension;
+    qint64 file_size_bytes = 0;
+    QString file_hash;
+
     static const RecordTable& table();
 };
 
@@ -33,7 +41,7 @@ struct QuarantineRecord {
     static const RecordTable& table();
 };
 
-struct MusicBrainzCache {
+struct MusicBrainzCacheRecord {
     static const RecordTable& table();
 };
 

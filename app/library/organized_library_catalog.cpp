@@ -225,25 +225,29 @@ bool OrganizedLibraryCatalog::toggle_organized_library_file_liked(
     return set_organized_library_file_liked(record, !record.is_liked);
 }
 
-std::vector<QVariantMap> OrganizedLibraryCatalog::get_liked_organized_library_favorite_rows() {
+std::vector<OrganizedLibraryFavorite>
+OrganizedLibraryCatalog::get_liked_organized_library_favorite_rows() {
     ensure_organized_library_favorites_schema();
-    std::vector<QVariantMap> rows;
+    std::vector<OrganizedLibraryFavorite> rows;
     database_.session_scope([&](Session& session) {
         session.for_each_row(
             u"SELECT file_path, relative_path, filename, artist_folder, status, created_at, "
             u"updated_at FROM organized_library_favorites WHERE status = 'LIKED' ORDER BY "
             u"artist_folder COLLATE NOCASE, filename COLLATE NOCASE, file_path COLLATE NOCASE"_s,
-            {}, [&rows](const SqlRow& row) { rows.push_back(row.to_map()); });
+            {}, [&rows](const SqlRow& row) {
+                rows.push_back({row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
+                                row.at(3).toString(), row.at(4).toString(), row.at(5).toString(),
+                                row.at(6).toString()});
+            });
     });
     return rows;
 }
 
 QSet<QString> OrganizedLibraryCatalog::get_liked_organized_library_file_paths() {
     QSet<QString> paths;
-    for (const QVariantMap& row : get_liked_organized_library_favorite_rows()) {
-        const QString path = row.value(u"file_path"_s).toString();
-        if (!strip(path).isEmpty())
-            paths.insert(path);
+    for (const OrganizedLibraryFavorite& row : get_liked_organized_library_favorite_rows()) {
+        if (!strip(row.file_path).isEmpty())
+            paths.insert(row.file_path);
     }
     return paths;
 }
@@ -251,11 +255,11 @@ QSet<QString> OrganizedLibraryCatalog::get_liked_organized_library_file_paths() 
 std::vector<OrganizedLibraryFile>
 OrganizedLibraryCatalog::get_liked_organized_library_files(const QString& organized_root) {
     std::vector<OrganizedLibraryFile> records;
-    for (const QVariantMap& row : get_liked_organized_library_favorite_rows()) {
-        const QString path = row.value(u"file_path"_s).toString();
-        if (strip(path).isEmpty())
+    for (const OrganizedLibraryFavorite& row : get_liked_organized_library_favorite_rows()) {
+        if (strip(row.file_path).isEmpty())
             continue;
-        if (auto record = build_organized_library_file_from_path(organized_root, path, true))
+        if (auto record =
+                build_organized_library_file_from_path(organized_root, row.file_path, true))
             records.push_back(std::move(*record));
     }
     return records;

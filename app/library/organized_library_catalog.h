@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <stop_token>
 #include <vector>
 
@@ -19,6 +18,17 @@ class DatabaseManager;
 
 inline const QString FAVORITE_STATUS_LIKED = QStringLiteral("LIKED");
 inline const QString FAVORITE_STATUS_INACTIVE = QStringLiteral("INACTIVE");
+
+// One row of organized_library_favorites; the times are UTC "%Y-%m-%d %H:%M:%S".
+struct OrganizedLibraryFavorite {
+    QString file_path; // the file key
+    QString relative_path;
+    QString filename;
+    QString artist_folder;
+    QString status;
+    QString created_at; // the first like
+    QString updated_at; // the last change
+};
 
 class OrganizedLibraryCatalog {
 public:
@@ -39,8 +49,8 @@ public:
     bool set_organized_library_file_liked(const OrganizedLibraryFile& record, bool liked);
     // Stores the opposite of the record's own flag.
     bool toggle_organized_library_file_liked(const OrganizedLibraryFile& record);
-    // "LIKED" rows (all seven columns) by artist folder, file name, file key (NOCASE).
-    std::vector<QVariantMap> get_liked_organized_library_favorite_rows();
+    // "LIKED" rows by artist folder, file name, file key (NOCASE).
+    std::vector<OrganizedLibraryFavorite> get_liked_organized_library_favorite_rows();
     QSet<QString> get_liked_organized_library_file_paths();
     // Records of the liked files that still exist, in the order of the rows.
     std::vector<OrganizedLibraryFile>

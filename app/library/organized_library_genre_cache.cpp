@@ -86,14 +86,14 @@ bool upsert_organized_library_genre_cache_from_coverage_row(
         database, genre_cache_record_from_coverage_row(row, source));
 }
 
-QHash<QString, qint64> get_organized_library_genre_cache_summary(DatabaseManager& database) {
+OrganizedLibraryGenreCacheSummary
+get_organized_library_genre_cache_summary(DatabaseManager& database) {
     ensure_organized_library_genre_cache_schema(database);
     return database.session_scope([](Session& session) {
         const std::optional<SqlRow> row = session.fetch_one(
             u"SELECT COUNT(*), COALESCE(SUM(CASE WHEN genres_json IS NOT NULL AND genres_json "
             "NOT IN ('', '[]') THEN 1 ELSE 0 END), 0) FROM organized_library_genre_cache"_s);
-        return QHash<QString, qint64>{{u"total_cached"_s, row->at(0).toLongLong()},
-                                      {u"files_with_genres"_s, row->at(1).toLongLong()}};
+        return OrganizedLibraryGenreCacheSummary{row->at(0).toLongLong(), row->at(1).toLongLong()};
     });
 }
 
@@ -109,10 +109,10 @@ bool OrganizedLibraryGenreCacheHook::upsert_organized_library_genre_cache_for_ac
     const QString id = strip(action_id);
     if (id.isEmpty())
         return false;
-    const std::optional<QVariantMap> action = get_action_row_by_id(database_, id);
+    const std::optional<LibraryOrganizerActionRow> action = get_action_row_by_id(database_, id);
     if (!action)
         return false;
-    const OrganizedCopyRecord record = row_to_copy_record(*action);
+    const OrganizedCopyRecord record = row_to_copy_record(action->copy);
     if (!record.is_verified())
         return false;
     const OrganizedLibraryGenreCoverageRow row =

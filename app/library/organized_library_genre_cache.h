@@ -2,7 +2,6 @@
 
 #include "app/library/musicbrainz_cache_links.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -49,8 +48,13 @@ bool upsert_organized_library_genre_cache_from_coverage_row(
     DatabaseManager& database, const OrganizedLibraryGenreCoverageRow& row,
     const QString& source = CACHE_SOURCE_MUSICBRAINZ_COVERAGE);
 
-// total_cached and files_with_genres (rows whose list is neither null, empty nor []).
-QHash<QString, qint64> get_organized_library_genre_cache_summary(DatabaseManager& database);
+struct OrganizedLibraryGenreCacheSummary {
+    qint64 total_cached = 0;
+    qint64 files_with_genres = 0; // rows whose list is neither null, empty nor []
+};
+
+OrganizedLibraryGenreCacheSummary
+get_organized_library_genre_cache_summary(DatabaseManager& database);
 
 // The hook after each copy of one run. The MusicBrainz caches are read and their link maps built
 // at the first call, then reused by every later copy of the run; make one per run so that

@@ -53,8 +53,8 @@ QStringList OrganizedLibraryGenreCoverageRow::all_genres() const {
     return normalize_genres(recording_genres + artist_genres);
 }
 
-std::optional<QVariantMap> get_action_row_by_id(DatabaseManager& database,
-                                                const QString& action_id) {
+std::optional<LibraryOrganizerActionRow> get_action_row_by_id(DatabaseManager& database,
+                                                              const QString& action_id) {
     const std::optional<SqlRow> row = database.session_scope([&](Session& session) {
         return session.fetch_one(
             u"SELECT id, file_id, source_path, source_hash, source_filename, detected_artist, "
@@ -64,7 +64,10 @@ std::optional<QVariantMap> get_action_row_by_id(DatabaseManager& database,
     });
     if (!row)
         return std::nullopt;
-    return row->to_map();
+    return LibraryOrganizerActionRow{
+        copy_action_row_of(*row), row->value(u"source_filename"_s).toString(),
+        row->value(u"detected_artist"_s).toString(), row->value(u"detected_title"_s).toString(),
+        row->value(u"detection_source"_s).toString()};
 }
 
 QStringList get_genres_for_musicbrainz_id(DatabaseManager& database, const QString& source_type,
@@ -88,19 +91,19 @@ QStringList get_genres_for_musicbrainz_id(DatabaseManager& database, const QStri
     return normalize_genres(tags);
 }
 
-OrganizedLibraryGenreCoverageRow coverage_row_from_action(DatabaseManager& database,
-                                                          const OrganizedCopyRecord& copy_record,
-                                                          const QVariantMap& action_row,
-                                                          const MusicBrainzCacheLinks& links) {
+OrganizedLibraryGenreCoverageRow
+coverage_row_from_action(DatabaseManager& database, const OrganizedCopyRecord& copy_record,
+                         const LibraryOrganizerActionRow& action_row,
+                         const MusicBrainzCacheLinks& links) {
     OrganizedLibraryGenreCoverageRow row;
     row.action_id = copy_record.action_id;
     row.file_id = copy_record.file_id;
     row.source_path = copy_record.source_path;
     row.target_path = copy_record.target_path;
     row.filename = path_name(copy_record.target_path);
-    row.detected_artist = strip(action_row.value(u"detected_artist"_s).toString());
-    row.detected_title = strip(action_row.value(u"detected_title"_s).toString());
-    row.detection_source = strip(action_row.value(u"detection_source"_s).toString());
+    row.detected_artist = strip(action_row.detected_artist);
+    row.detected_title = strip(action_row.detected_title);
+    row.detection_source = strip(action_row.detection_source);
     row.verified_copy = true;
 
     if (const ArtistCacheRow* artist = links.find_artist_cache_row(row.detected_artist)) {
@@ -127,7 +130,8 @@ row_from_copy_record(DatabaseManager& database, const OrganizedCopyRecord& copy_
                      const MusicBrainzCacheLinks& links) {
     if (!copy_record.is_verified())
         return std::nullopt;
-    const std::optional<QVariantMap> action = get_action_row_by_id(database, copy_record.action_id);
+    const std::optional<LibraryOrganizerActionRow> action =
+        get_action_row_by_id(database, copy_record.action_id);
     if (!action)
         return std::nullopt;
     return coverage_row_from_action(database, copy_record, *action, links);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/library/musicbrainz_cache_links.h"
+#include "app/organizer/copy_guard.h"
 
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,7 +14,6 @@
 namespace vq {
 
 class DatabaseManager;
-struct OrganizedCopyRecord;
 
 struct OrganizedLibraryGenreCoverageRow {
     QString action_id;
@@ -58,20 +57,30 @@ struct OrganizedLibraryGenreCacheRebuildResult {
     qint64 files_with_genres_count = 0;
 };
 
-// The action columns of copies and of the coverage; none for an unknown id.
-std::optional<QVariantMap> get_action_row_by_id(DatabaseManager& database,
-                                                const QString& action_id);
+// A library_organizer_actions row: the columns of its copy record and what the analysis detected,
+// texts as stored (null texts empty).
+struct LibraryOrganizerActionRow {
+    CopyActionRow copy;
+    QString source_filename;
+    QString detected_artist;
+    QString detected_title;
+    QString detection_source;
+};
+
+// None for an unknown id.
+std::optional<LibraryOrganizerActionRow> get_action_row_by_id(DatabaseManager& database,
+                                                              const QString& action_id);
 
 // The "GENRE" display tags of one id by weight, count (null as 0) and name ignoring ASCII case,
 // trimmed, case-folded repeats left out; none for an empty id.
 QStringList get_genres_for_musicbrainz_id(DatabaseManager& database, const QString& source_type,
                                           const QString& musicbrainz_id);
 
-// The coverage row of a verified copy from its action row (the columns of get_action_row_by_id).
-OrganizedLibraryGenreCoverageRow coverage_row_from_action(DatabaseManager& database,
-                                                          const OrganizedCopyRecord& copy_record,
-                                                          const QVariantMap& action_row,
-                                                          const MusicBrainzCacheLinks& links);
+// The coverage row of a verified copy from its action row.
+OrganizedLibraryGenreCoverageRow
+coverage_row_from_action(DatabaseManager& database, const OrganizedCopyRecord& copy_record,
+                         const LibraryOrganizerActionRow& action_row,
+                         const MusicBrainzCacheLinks& links);
 // None when the copy is not verified or its action row is gone.
 std::optional<OrganizedLibraryGenreCoverageRow>
 row_from_copy_record(DatabaseManager& database, const OrganizedCopyRecord& copy_record,

@@ -52,14 +52,14 @@ QVariant nullable(const std::optional<int>& number) {
     return number ? QVariant(*number) : QVariant();
 }
 
-std::optional<QString> optional_text(const QVariantMap& row, const QString& column) {
+std::optional<QString> optional_text(const SqlRow& row, const QString& column) {
     const QVariant value = row.value(column);
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     return value.toString();
 }
 
-std::optional<int> optional_score(const QVariantMap& row) {
+std::optional<int> optional_score(const SqlRow& row) {
     const QVariant value = row.value(u"score"_s);
     if (!value.isValid() || value.isNull())
         return std::nullopt;
@@ -108,7 +108,7 @@ void write_row(DatabaseManager& database, const QString& table, const QString& k
 }
 
 // The columns both caches share, read back from a stored row.
-template <class LookupResult> LookupResult cached_result_from_row(const QVariantMap& row) {
+template <class LookupResult> CacheEntry<LookupResult> cached_entry_from_row(const SqlRow& row) {
     LookupResult result;
     result.query_artist = row.value(u"query_artist"_s).toString();
     result.status = row.value(u"status"_s).toString();
@@ -118,8 +118,37 @@ template <class LookupResult> LookupResult cached_result_from_row(const QVariant
     result.musicbrainz_artist_id = optional_text(row, u"musicbrainz_artist_id"_s);
     result.matched_artist_name = optional_text(row, u"matched_artist_name"_s);
     result.score = optional_score(row);
-    result.from_cache = true;
     result.error_message = optional_text(row, u"error_message"_s);
+    return {std::move(result), optional_text(row, u"response_json"_s)};
+}
+
+ArtistCacheEntry artist_entry_from_row(const SqlRow& row) {
+    auto entry = cached_entry_from_row<MusicBrainzArtistLookupResult>(row);
+    MusicBrainzArtistLookupResult& result = entry.result;
+    result.normalized_query_artist = row.value(u"normalized_query_artist"_s).toString();
+    result.matched_artist_sort_name = optional_text(row, u"matched_artist_sort_name"_s);
+    result.matched_artist_type = optional_text(row, u"matched_artist_type"_s);
+    result.matched_country = optional_text(row, u"matched_country"_s);
+    result.matched_disambiguation = optional_text(row, u"matched_disambiguation"_s);
+    return entry;
+}
+
+RecordingCacheEntry recording_entry_from_row(const SqlRow& row) {
+    auto entry = cached_entry_from_row<MusicBrainzRecordingLookupResult>(row);
+    MusicBrainzRecordingLookupResult& result = entry.result;
+    result.query_title = row.value(u"query_title"_s).toString();
+    result.normalized_lookup_key = row.value(u"normalized_lookup_key"_s).toString();
+    result.musicbrainz_recording_id = optional_text(row, u"musicbrainz_recording_id"_s);
+    result.matched_recording_title = optional_text(row, u"matched_recording_title"_s);
+    result.matched_recording_disambiguation =
+        optional_text(row, u"matched_recording_disambiguation"_s);
+    result.matched_artist_credit_name = optional_text(row, u"matched_artist_credit_name"_s);
+    return entry;
+}
+
+template <class Result> Result as_cached_result(const CacheEntry<Result>& row) {
+    Result result = row.result;
+    result.from_cache = true;
     return result;
 }
 
@@ -191,35 +220,21 @@ RecordingCacheEntry make_recording_cache_entry(
     return {std::move(result), stored_answer(response_json)};
 }
 
-bool cached_row_needs_variant_refresh(const QVariantMap& row) {
-    const QString match_status = row.value(u"match_status"_s).toString();
+bool cached_row_needs_variant_refresh(const ArtistCacheEntry& row) {
+    const QString& match_status = row.result.match_status;
     return (match_status == MATCH_WEAK || match_status == NO_MATCH) &&
-           !row.value(u"confidence_reason"_s).toString().contains(LOOKUP_ALGORITHM_MARKER);
+           !row.result.confidence_reason.contains(LOOKUP_ALGORITHM_MARKER);
 }
 
-MusicBrainzArtistLookupResult cache_row_to_result(const QVariantMap& row) {
-    auto result = cached_result_from_row<MusicBrainzArtistLookupResult>(row);
-    result.normalized_query_artist = row.value(u"normalized_query_artist"_s).toString();
-    result.matched_artist_sort_name = optional_text(row, u"matched_artist_sort_name"_s);
-    result.matched_artist_type = optional_text(row, u"matched_artist_type"_s);
-    result.matched_country = optional_text(row, u"matched_country"_s);
-    result.matched_disambiguation = optional_text(row, u"matched_disambiguation"_s);
-    return result;
+MusicBrainzArtistLookupResult cache_row_to_result(const ArtistCacheEntry& row) {
+    return as_cached_result(row);
 }
 
-MusicBrainzRecordingLookupResult recording_cache_row_to_result(const QVariantMap& row) {
-    auto result = cached_result_from_row<MusicBrainzRecordingLookupResult>(row);
-    result.query_title = row.value(u"query_title"_s).toString();
-    result.normalized_lookup_key = row.value(u"normalized_lookup_key"_s).toString();
-    result.musicbrainz_recording_id = optional_text(row, u"musicbrainz_recording_id"_s);
-    result.matched_recording_title = optional_text(row, u"matched_recording_title"_s);
-    result.matched_recording_disambiguation =
-        optional_text(row, u"matched_recording_disambiguation"_s);
-    result.matched_artist_credit_name = optional_text(row, u"matched_artist_credit_name"_s);
-    return result;
+MusicBrainzRecordingLookupResult recording_cache_row_to_result(const RecordingCacheEntry& row) {
+    return as_cached_result(row);
 }
 
-std::optional<QVariantMap>
+std::optional<ArtistCacheEntry>
 MusicBrainzCache::get_cached_artist_lookup(const QString& normalized_query_artist) {
     const auto row = database_.session_scope([&](Session& session) {
         return session.fetch_one(u"SELECT "_s + ARTIST_COLUMNS +
@@ -227,10 +242,10 @@ MusicBrainzCache::get_cached_artist_lookup(const QString& normalized_query_artis
                                      u"normalized_query_artist = :key"_s,
                                  {{u"key"_s, normalized_query_artist}});
     });
-    return row ? std::optional(row->to_map()) : std::nullopt;
+    return row ? std::optional(artist_entry_from_row(*row)) : std::nullopt;
 }
 
-std::optional<QVariantMap>
+std::optional<RecordingCacheEntry>
 MusicBrainzCache::get_cached_recording_lookup(const QString& normalized_lookup_key) {
     const auto row = database_.session_scope([&](Session& session) {
         return session.fetch_one(u"SELECT "_s + RECORDING_COLUMNS +
@@ -238,7 +253,7 @@ MusicBrainzCache::get_cached_recording_lookup(const QString& normalized_lookup_k
                                      u"normalized_lookup_key = :key"_s,
                                  {{u"key"_s, normalized_lookup_key}});
     });
-    return row ? std::optional(row->to_map()) : std::nullopt;
+    return row ? std::optional(recording_entry_from_row(*row)) : std::nullopt;
 }
 
 MusicBrainzArtistLookupResult MusicBrainzCache::store(const ArtistCacheEntry& entry) {

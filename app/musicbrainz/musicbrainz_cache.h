@@ -4,7 +4,6 @@
 #include "app/musicbrainz/musicbrainz_lookup_results.h"
 
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 
 // The two lookup caches, musicbrainz_artist_cache and musicbrainz_recording_cache: one row per
@@ -13,7 +12,8 @@ namespace vq {
 
 class DatabaseManager;
 
-// A judged lookup ready to be stored: the record the store returns and the answer text.
+// One row of a lookup cache: a judged lookup ready to be stored (the record the store returns)
+// or a stored row read back, with the answer text as stored.
 template <class Result> struct CacheEntry {
     Result result;
     std::optional<QString> response_json; // stored JSON form; none for ERROR
@@ -41,17 +41,20 @@ RecordingCacheEntry make_recording_cache_entry(
 
 // An artist row of an older search (WEAK or NO_MATCH without this version's marker) is asked
 // again; every other row is reused.
-bool cached_row_needs_variant_refresh(const QVariantMap& row);
-// Rows as results: from_cache true, score an integer, confidence_score a real.
-MusicBrainzArtistLookupResult cache_row_to_result(const QVariantMap& row);
-MusicBrainzRecordingLookupResult recording_cache_row_to_result(const QVariantMap& row);
+bool cached_row_needs_variant_refresh(const ArtistCacheEntry& row);
+// Rows as the results of a lookup: from_cache true.
+MusicBrainzArtistLookupResult cache_row_to_result(const ArtistCacheEntry& row);
+MusicBrainzRecordingLookupResult recording_cache_row_to_result(const RecordingCacheEntry& row);
 
 class MusicBrainzCache {
 public:
     explicit MusicBrainzCache(DatabaseManager& database) : database_(database) {}
 
-    std::optional<QVariantMap> get_cached_artist_lookup(const QString& normalized_query_artist);
-    std::optional<QVariantMap> get_cached_recording_lookup(const QString& normalized_lookup_key);
+    // The stored row of the key (score an integer, confidence_score a real), or none.
+    std::optional<ArtistCacheEntry>
+    get_cached_artist_lookup(const QString& normalized_query_artist);
+    std::optional<RecordingCacheEntry>
+    get_cached_recording_lookup(const QString& normalized_lookup_key);
 
     // Inserts the row of the entry's key or updates every column but id, key and created_at;
     // returns the stored result (from_cache false). Database failures are thrown.

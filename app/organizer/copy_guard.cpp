@@ -34,8 +34,8 @@ QString system_error_text(const std::error_code& error) {
     return QString::fromLocal8Bit(error.message());
 }
 
-std::optional<QString> text_or_none(const QVariant& value) {
-    QString text = strip(value.toString());
+std::optional<QString> text_or_none(const QString& value) {
+    QString text = strip(value);
     return text.isEmpty() ? std::nullopt : std::optional(std::move(text));
 }
 
@@ -88,28 +88,41 @@ CopyVerification verify_target_copy(const QString& source_hash, const QString& t
     return verdict(COPY_VERIFIED, u"Target copy exists and matches stored verification data."_s);
 }
 
-OrganizedCopyRecord row_to_copy_record(const QVariantMap& row) {
-    auto text = [&](const char* column) {
-        return strip(row.value(QLatin1String(column)).toString());
-    };
-    OrganizedCopyRecord record;
-    record.action_id = text("id");
-    record.file_id = text("file_id");
-    record.source_path = text("source_path");
-    record.source_hash = text("source_hash");
-    record.target_path = text("target_path");
-    const QVariant size = row.value(u"target_size_bytes"_s);
+CopyActionRow copy_action_row_of(const SqlRow& row) {
+    auto text = [&](const char* column) { return row[QLatin1String(column)].toString(); };
+    CopyActionRow action;
+    action.id = text("id");
+    action.file_id = text("file_id");
+    action.source_path = text("source_path");
+    action.source_hash = text("source_hash");
+    action.target_path = text("target_path");
+    const QVariant size = row[u"target_size_bytes"_s];
     if (!size.isNull() && !strip(size.toString()).isEmpty()) {
         bool ok = false;
         const qint64 value = strip(size.toString()).toLongLong(&ok);
         if (!ok)
             raise_error("ValueError", u"invalid target_size_bytes: "_s + size.toString());
-        record.target_size_bytes = value;
+        action.target_size_bytes = value;
     }
-    record.target_hash = text_or_none(row.value(u"target_hash"_s));
-    record.status = text("status");
-    record.action_mode = text("action_mode");
-    record.executed_at = text_or_none(row.value(u"executed_at"_s));
+    action.target_hash = text("target_hash");
+    action.status = text("status");
+    action.action_mode = text("action_mode");
+    action.executed_at = text("executed_at");
+    return action;
+}
+
+OrganizedCopyRecord row_to_copy_record(const CopyActionRow& row) {
+    OrganizedCopyRecord record;
+    record.action_id = strip(row.id);
+    record.file_id = strip(row.file_id);
+    record.source_path = strip(row.source_path);
+    record.source_hash = strip(row.source_hash);
+    record.target_path = strip(row.target_path);
+    record.target_size_bytes = row.target_size_bytes;
+    record.target_hash = text_or_none(row.target_hash);
+    record.status = strip(row.status);
+    record.action_mode = strip(row.action_mode);
+    record.executed_at = text_or_none(row.executed_at);
     const CopyVerification verification = verify_target_copy(
         record.source_hash, record.target_path, record.target_size_bytes, record.target_hash);
     record.verification_status = verification.status;
@@ -123,8 +136,7 @@ SqlRows CopyGuard::read(const QString& sql, const SqlParams& params) {
     return database_->session_scope([&](Session& session) { return session.execute(sql, params); });
 }
 
-std::vector<QVariantMap> CopyGuard::read_source_actions(const QString& file_id,
-                                                        const QString& source_path) {
+SqlRows CopyGuard::read_source_actions(const QString& file_id, const QString& source_path) {
     // One fixed statement per combination of keys, so each probe uses its own index.
     QString condition;
     SqlParams params;
@@ -138,13 +150,7 @@ std::vector<QVariantMap> CopyGuard::read_source_actions(const QString& file_id,
         condition = u"AND source_path = :source_path"_s;
         params = {{u"source_path"_s, source_path}};
     }
-    const SqlRows rows =
-        read(ACTION_COLUMNS + SUCCESSFUL_COPIES_OF_SOURCE + condition + NEWEST_FIRST, params);
-    std::vector<QVariantMap> maps;
-    maps.reserve(rows.size());
-    for (const SqlRow& row : rows)
-        maps.push_back(row.to_map());
-    return maps;
+    return read(ACTION_COLUMNS + SUCCESSFUL_COPIES_OF_SOURCE + condition + NEWEST_FIRST, params);
 }
 
 std::vector<OrganizedCopyRecord>
@@ -155,8 +161,8 @@ CopyGuard::get_successful_copy_records_for_source(const std::optional<QString>& 
     if (id.isEmpty() && path.isEmpty())
         return {};
     std::vector<OrganizedCopyRecord> records;
-    for (const QVariantMap& row : read_source_actions(id, path))
-        records.push_back(row_to_copy_record(row));
+    for (const SqlRow& row : read_source_actions(id, path))
+        records.push_back(row_to_copy_record(copy_action_row_of(row)));
     return records;
 }
 
@@ -166,8 +172,8 @@ bool CopyGuard::has_verified_organized_copy(const std::optional<QString>& file_i
     const QString path = strip(source_path.value_or(QString()));
     if (id.isEmpty() && path.isEmpty())
         return false;
-    for (const QVariantMap& row : read_source_actions(id, path)) {
-        if (row_to_copy_record(row).is_verified())
+    for (const SqlRow& row : read_source_actions(id, path)) {
+        if (row_to_copy_record(copy_action_row_of(row)).is_verified())
             return true;
     }
     return false;
@@ -180,7 +186,7 @@ std::vector<OrganizedCopyRecord> CopyGuard::get_all_successful_copy_records(int 
     std::vector<OrganizedCopyRecord> records;
     records.reserve(rows.size());
     for (const SqlRow& row : rows)
-        records.push_back(row_to_copy_record(row.to_map()));
+        records.push_back(row_to_copy_record(copy_action_row_of(row)));
     return records;
 }
 

@@ -5,7 +5,6 @@
 
 #include <QLatin1StringView>
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 #include <vector>
 
@@ -59,9 +58,27 @@ CopyVerification verify_target_copy(const QString& source_hash, const QString& t
                                     std::optional<qint64> stored_target_size_bytes,
                                     const std::optional<QString>& stored_target_hash);
 
-// A map with the action columns id, file_id, source_path, source_hash, target_path,
-// target_size_bytes, target_hash, status, action_mode, executed_at; trimmed and verified.
-OrganizedCopyRecord row_to_copy_record(const QVariantMap& row);
+// The columns of a library_organizer_actions row that a copy record is made of, as stored (null
+// texts empty).
+struct CopyActionRow {
+    QString id;
+    QString file_id;
+    QString source_path;
+    QString source_hash;
+    QString target_path;
+    std::optional<qint64> target_size_bytes;
+    QString target_hash;
+    QString status;
+    QString action_mode;
+    QString executed_at;
+};
+
+// Reads those columns by name from a row that selected them; a target_size_bytes that is no
+// whole number throws ValueError.
+CopyActionRow copy_action_row_of(const SqlRow& row);
+
+// Trimmed and verified.
+OrganizedCopyRecord row_to_copy_record(const CopyActionRow& row);
 
 class CopyGuard {
 public:
@@ -82,8 +99,9 @@ public:
     std::vector<OrganizedCopyRecord> get_all_successful_copy_records(int limit = 1000);
 
 private:
-    std::vector<QVariantMap> read_source_actions(const QString& file_id,
-                                                 const QString& source_path);
+    // Each row is turned into a record only when it is looked at: the guard stops at the first
+    // good copy.
+    SqlRows read_source_actions(const QString& file_id, const QString& source_path);
     SqlRows read(const QString& sql, const SqlParams& params);
 
     DatabaseManager* database_ = nullptr;

@@ -493,7 +493,7 @@ get_verified_source_archive_candidates(DatabaseManager& database, int limit) {
                                                        {QStringLiteral("offset"), offset}});
         });
         for (const SqlRow& row : rows) {
-            const OrganizedCopyRecord copy = row_to_copy_record(row.to_map());
+            const OrganizedCopyRecord copy = row_to_copy_record(copy_action_row_of(row));
             if (!copy.is_verified() || copy.source_path.isEmpty())
                 continue;
             const auto size = regular_file_size(copy.source_path);

@@ -183,17 +183,14 @@ LanguageData load_language_data(const QString& code) {
     return strict_load_json_object(path);
 }
 
-QList<QVariantMap> get_language_choices() {
-    QList<QVariantMap> choices;
+QList<LanguageChoice> get_language_choices() {
+    QList<LanguageChoice> choices;
     for (const LanguageInfo& language : LANGUAGE_OPTIONS) {
         const QString code = language.code.toString();
         if (code != ENGLISH && !QFileInfo::exists(get_language_path(code)))
             continue;
         const QString name = language.name.toString();
-        choices.append(QVariantMap{{QStringLiteral("code"), code},
-                                   {QStringLiteral("name"), name},
-                                   {QStringLiteral("label"), name},
-                                   {QStringLiteral("available"), true}});
+        choices.append({code, name, name, true});
     }
     return choices;
 }

@@ -74,9 +74,17 @@ LanguageData strict_load_json_object(const QString& path);
 // Refuses a code without a file ("Language file does not exist: ..."), then loads strictly.
 LanguageData load_language_data(const QString& code);
 
+// One language the settings form offers.
+struct LanguageChoice {
+    QString code;
+    QString name;  // in English
+    QString label; // what the form shows: the English name
+    bool available = true;
+};
+
 // The languages the settings form offers: English always, the other release languages when
-// their file exists; each a map of code, name, label and available.
-QList<QVariantMap> get_language_choices();
+// their file exists.
+QList<LanguageChoice> get_language_choices();
 
 class LanguageService {
 public:

@@ -34,6 +34,28 @@ ManualMetadataResult refused(const QString& message, const QString& file_id) {
     return {false, message, QString(), file_id};
 }
 
+// A row of FILE_COLUMNS.
+FileRecord file_record_of(const SqlRow& row) {
+    return {row.at(0).toString(), row.at(1).toString(),   row.at(2).toString(),
+            row.at(3).toString(), row.at(4).toLongLong(), row.at(5).toString()};
+}
+
+// A row of the columns in ManualMetadataCorrection's order.
+ManualMetadataCorrection correction_of(const SqlRow& row) {
+    const QVariant notes = row.at(6);
+    return {row.at(0).toString(),
+            row.at(1).toString(),
+            row.at(2).toString(),
+            row.at(3).toString(),
+            row.at(4).toString(),
+            row.at(5).toString(),
+            notes.isNull() ? std::nullopt : std::optional(notes.toString()),
+            row.at(7).toInt() != 0,
+            row.at(8).toString(),
+            row.at(9).toString(),
+            row.at(10).toString()};
+}
+
 } // namespace
 
 QString clean_manual_text(const QString& text) {
@@ -49,22 +71,22 @@ ManualArtistTitle validate_manual_artist_title(const QString& manual_artist,
     return cleaned;
 }
 
-std::optional<QVariantMap> ManualCorrectionsService::get_file_by_path(const QString& file_path) {
+std::optional<FileRecord> ManualCorrectionsService::get_file_by_path(const QString& file_path) {
     const auto row = database_.session_scope([&](Session& session) {
         return session.fetch_one(FILE_COLUMNS + u"WHERE file_path = :path"_s,
                                  {{u"path"_s, file_path}});
     });
-    return row ? std::optional(row->to_map()) : std::nullopt;
+    return row ? std::optional(file_record_of(*row)) : std::nullopt;
 }
 
-std::optional<QVariantMap> ManualCorrectionsService::get_file_by_id(const QString& file_id) {
+std::optional<FileRecord> ManualCorrectionsService::get_file_by_id(const QString& file_id) {
     const auto row = database_.session_scope([&](Session& session) {
         return session.fetch_one(FILE_COLUMNS + u"WHERE id = :id"_s, {{u"id"_s, file_id}});
     });
-    return row ? std::optional(row->to_map()) : std::nullopt;
+    return row ? std::optional(file_record_of(*row)) : std::nullopt;
 }
 
-std::optional<QVariantMap>
+std::optional<ManualMetadataCorrection>
 ManualCorrectionsService::get_active_manual_correction_by_file_id(const QString& file_id) {
     const auto row = database_.session_scope([&](Session& session) {
         return session.fetch_one(
@@ -73,7 +95,7 @@ ManualCorrectionsService::get_active_manual_correction_by_file_id(const QString&
             u"FROM manual_metadata_corrections WHERE file_id = :file_id AND status = 'ACTIVE'"_s,
             {{u"file_id"_s, file_id}});
     });
-    return row ? std::optional(row->to_map()) : std::nullopt;
+    return row ? std::optional(correction_of(*row)) : std::nullopt;
 }
 
 ManualMetadataResult ManualCorrectionsService::save_manual_correction_for_file_id(
@@ -95,9 +117,9 @@ ManualMetadataResult ManualCorrectionsService::save_manual_correction_for_path(
 }
 
 ManualMetadataResult ManualCorrectionsService::save_for_file(
-    const QVariantMap& file, const QString& manual_artist, const QString& manual_title,
+    const FileRecord& file, const QString& manual_artist, const QString& manual_title,
     const std::optional<QString>& manual_notes, bool verified_by_user) {
-    const QString file_id = file.value(u"id"_s).toString();
+    const QString& file_id = file.id;
     const ManualArtistTitle cleaned{clean_manual_text(manual_artist),
                                     clean_manual_text(manual_title)};
     if (const QString problem = validation_problem(cleaned); !problem.isEmpty())
@@ -108,8 +130,8 @@ ManualMetadataResult ManualCorrectionsService::save_for_file(
 
     SqlParams params{
         {u"file_id"_s, file_id},
-        {u"source_path"_s, file.value(u"file_path"_s).toString()},
-        {u"original_filename"_s, file.value(u"filename"_s).toString()},
+        {u"source_path"_s, file.file_path},
+        {u"original_filename"_s, file.filename},
         {u"artist"_s, cleaned.artist},
         {u"title"_s, cleaned.title},
         {u"notes"_s, notes.isEmpty() ? QVariant() : QVariant(notes)},
@@ -117,7 +139,7 @@ ManualMetadataResult ManualCorrectionsService::save_for_file(
         {u"now"_s, now},
     };
     if (active) {
-        const QString correction_id = active->value(u"id"_s).toString();
+        const QString& correction_id = active->id;
         params.insert(u"id"_s, correction_id);
         database_.session_scope([&](Session& session) {
             session.run(u"UPDATE manual_metadata_corrections SET source_path = :source_path, "_s
@@ -146,7 +168,7 @@ ManualCorrectionsService::deactivate_manual_correction_for_file_id(const QString
     const auto active = get_active_manual_correction_by_file_id(file_id);
     if (!active)
         return refused(u"No active manual correction found."_s, file_id);
-    const QString correction_id = active->value(u"id"_s).toString();
+    const QString& correction_id = active->id;
     database_.session_scope([&](Session& session) {
         session.run(u"UPDATE manual_metadata_corrections SET status = 'INACTIVE', "_s
                     u"updated_at = :now WHERE id = :id"_s,

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/database/core_records.h"
+
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 
 // The artist and title the user typed for one indexed source file. This service is the only
@@ -25,6 +26,21 @@ struct ManualMetadataResult {
     bool operator==(const ManualMetadataResult&) const = default;
 };
 
+// One row of manual_metadata_corrections.
+struct ManualMetadataCorrection {
+    QString id;
+    QString file_id;
+    QString source_path;
+    QString original_filename;
+    QString manual_artist;
+    QString manual_title;
+    std::optional<QString> manual_notes;
+    bool verified_by_user = false;
+    QString status;
+    QString created_at;
+    QString updated_at;
+};
+
 struct ManualArtistTitle {
     QString artist;
     QString title;
@@ -41,11 +57,11 @@ class ManualCorrectionsService {
 public:
     explicit ManualCorrectionsService(DatabaseManager& database) : database_(database) {}
 
-    // File maps: id, filename, file_path, extension, file_size_bytes, file_hash. Exact matches.
-    std::optional<QVariantMap> get_file_by_path(const QString& file_path);
-    std::optional<QVariantMap> get_file_by_id(const QString& file_id);
-    // Every column of the file's ACTIVE row.
-    std::optional<QVariantMap> get_active_manual_correction_by_file_id(const QString& file_id);
+    // Exact matches.
+    std::optional<FileRecord> get_file_by_path(const QString& file_path);
+    std::optional<FileRecord> get_file_by_id(const QString& file_id);
+    std::optional<ManualMetadataCorrection>
+    get_active_manual_correction_by_file_id(const QString& file_id);
 
     ManualMetadataResult save_manual_correction_for_file_id(
         const QString& file_id, const QString& manual_artist, const QString& manual_title,
@@ -56,7 +72,7 @@ public:
     ManualMetadataResult deactivate_manual_correction_for_file_id(const QString& file_id);
 
 private:
-    ManualMetadataResult save_for_file(const QVariantMap& file, const QString& manual_artist,
+    ManualMetadataResult save_for_file(const FileRecord& file, const QString& manual_artist,
                                        const QString& manual_title,
                                        const std::optional<QString>& manual_notes,
                                        bool verified_by_user);

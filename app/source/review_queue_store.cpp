@@ -73,21 +73,17 @@ ReviewQueueStore::add_file_to_review_queue(const QString& file_path, const QStri
     });
 }
 
-std::vector<QVariantMap> ReviewQueueStore::get_review_queue_records(const QString& status,
-                                                                    int limit) {
-    std::vector<QVariantMap> records;
-    database_.session_scope([&](Session& session) {
-        session.for_each_row(
+SqlRows ReviewQueueStore::get_review_queue_records(const QString& status, int limit) {
+    return database_.session_scope([&](Session& session) {
+        return session.execute(
             u"SELECT q.id, q.file_id, q.filename, q.file_path, q.reason, q.source, q.status, "
             u"q.notes, q.created_at, q.updated_at, f.quality_score, f.deep_analysis_status, "
             u"f.yamaha_detected, f.roland_detected, f.korg_detected, f.xg_detected, "
             u"f.gs_detected, f.gm_detected FROM review_queue_records q "
             u"LEFT JOIN files f ON f.id = q.file_id WHERE q.status = :status "
             u"ORDER BY q.created_at DESC, q.rowid DESC LIMIT :limit"_s,
-            {{u"status"_s, status}, {u"limit"_s, limit}},
-            [&records](const SqlRow& row) { records.push_back(row.to_map()); });
+            {{u"status"_s, status}, {u"limit"_s, limit}});
     });
-    return records;
 }
 
 qint64 ReviewQueueStore::get_review_queue_count(const QString& status) {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/database/sql.h"
+
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <optional>
 #include <vector>
 
@@ -61,9 +62,8 @@ public:
                                                   const QString& source = REVIEW_SOURCE_FILE_DETAIL,
                                                   const std::optional<QString>& notes = {});
     // Rows of that status, newest first, with quality and device columns of their `files` row
-    // (nulls when it is gone).
-    std::vector<QVariantMap> get_review_queue_records(const QString& status = REVIEW_QUEUE_ACTIVE,
-                                                      int limit = 500);
+    // (nulls when it is gone): the rows of the review queue table as the query returns them.
+    SqlRows get_review_queue_records(const QString& status = REVIEW_QUEUE_ACTIVE, int limit = 500);
     qint64 get_review_queue_count(const QString& status = REVIEW_QUEUE_ACTIVE);
     ReviewQueueChangeResult remove_review_queue_record(const QString& record_id);
     ReviewQueueChangeResult clear_review_queue();

@@ -142,7 +142,7 @@ TEST_F(RecordLayerTest, InsertDefaultsOfTheOtherRecordTables) {
         {QuarantineRecord::table(),
          {{"original_path", "/a"}, {"filename", "a"}, {"quarantine_reason", "r"}},
          {{"was_reviewed", 0}, {"was_restored", 0}}},
-        {MusicBrainzCache::table(),
+        {MusicBrainzCacheRecord::table(),
          {{"original_query", "q"}, {"normalized_query", "q"}},
          {{"confidence_score", 0}, {"lookup_count", 1}, {"was_validated", 0}, {"was_rejected", 0}}},
     };

@@ -103,7 +103,7 @@ TEST_F(ActionFailureTest, ReviewQueueKeepsListingEntriesThatCouldNotBeTakenOff) 
         test::DialogRecorder dialogs;
         dialogs.yes_no_answers = {true};
         ReviewQueueWidget page(Json::object(), database_manager(),
-                               [](const QStringList&) { return QVariantMap(); });
+                               [](const QStringList&) { return FloppyBasketCountResult(); });
         page.findChild<SelectAllCheckbox*>()->setChecked(true);
         click_while_locked(button(page, QString::fromLatin1(key)));
         expect_failure_shown(page.status_banner());
@@ -130,7 +130,7 @@ TEST_F(ActionFailureTest, RemovalThatFailedPartWayListsWhatIsLeft) {
          [] {
              return std::make_unique<ReviewQueueWidget>(
                  Json::object(), database_manager(),
-                 [](const QStringList&) { return QVariantMap(); });
+                 [](const QStringList&) { return FloppyBasketCountResult(); });
          }},
         {"floppy_basket_items", "floppy_creator.remove_selected",
          [] { return std::make_unique<FloppyCreatorWidget>(database_manager(), Json::object()); }},
@@ -183,7 +183,7 @@ TEST_F(ActionFailureTest, FileDetailShowsFailedCorrectionsAndReviewSelection) {
     ASSERT_EQ(page.artist_field()->text(), u"Abba"_s);
     const auto stored_artist = [&] {
         const auto active = corrections.get_active_manual_correction_by_file_id(file_id);
-        return active ? active->value(u"manual_artist"_s).toString() : QString();
+        return active ? active->manual_artist : QString();
     };
 
     struct Case {

@@ -103,7 +103,7 @@ TEST_F(FileDetailPageTest, SavesTheCleanedCorrectionRefusesAnEmptyArtistAndRemov
     const auto stored =
         ManualCorrectionsService(database_manager()).get_active_manual_correction_by_file_id(id);
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->value(u"manual_notes"_s), u"from the sleeve"_s);
+    EXPECT_EQ(stored->manual_notes, u"from the sleeve"_s);
 
     page_.artist_field()->setText(u"   "_s);
     page_.save_manual_correction();

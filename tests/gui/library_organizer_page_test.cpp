@@ -429,12 +429,10 @@ TEST_F(LibraryOrganizerPageDatabaseTest, SavesAManualCorrectionFromARowThatNeeds
                                        {{"filename", "waterloo.kar"}}));
     const auto correction =
         ManualCorrectionsService(database_manager())
-            .get_active_manual_correction_by_file_id(ManualCorrectionsService(database_manager())
-                                                         .get_file_by_path(path)
-                                                         ->value("id")
-                                                         .toString());
+            .get_active_manual_correction_by_file_id(
+                ManualCorrectionsService(database_manager()).get_file_by_path(path)->id);
     ASSERT_TRUE(correction);
-    EXPECT_EQ(correction->value("manual_notes").toString(),
+    EXPECT_EQ(correction->manual_notes,
               "Saved from Library Organizer MusicBrainz Preview. Decision=NEEDS_REVIEW; "
               "Pattern=TITLE_ONLY; Reason=title only");
 }

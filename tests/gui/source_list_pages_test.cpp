@@ -108,7 +108,7 @@ TEST_F(SourceListPagesTest, TickedRowsGoToTheReviewQueueAndARepeatCountsAsUpdate
             .toHtmlEscaped()));
     const auto records = ReviewQueueStore(database_manager()).get_review_queue_records();
     ASSERT_EQ(records.size(), 2u);
-    for (const QVariantMap& record : records) {
+    for (const SqlRow& record : records) {
         EXPECT_EQ(record.value(u"reason"_s), REVIEW_REASON_MANUAL);
         EXPECT_EQ(record.value(u"source"_s), REVIEW_SOURCE_SEARCH);
     }

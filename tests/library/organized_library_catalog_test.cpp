@@ -155,9 +155,9 @@ TEST_F(OrganizedLibraryCatalogTest, LikesKeepOneRowAndFollowTheFileKey) {
 
     const auto rows = catalog_.get_liked_organized_library_favorite_rows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].value(u"created_at"_s), u"2026-03-01 10:01:00"_s);
-    EXPECT_EQ(rows[0].value(u"updated_at"_s), u"2026-03-01 10:03:00"_s);
-    EXPECT_EQ(rows[0].value(u"artist_folder"_s), u"A"_s);
+    EXPECT_EQ(rows[0].created_at, u"2026-03-01 10:01:00"_s);
+    EXPECT_EQ(rows[0].updated_at, u"2026-03-01 10:03:00"_s);
+    EXPECT_EQ(rows[0].artist_folder, u"A"_s);
     EXPECT_TRUE(catalog_.scan_organized_library(root_).at(0).is_liked);
 
     QFile::remove(path);

@@ -206,10 +206,10 @@ TEST_F(OrganizedLibraryGenreCacheTest, HookStoresUnlinkedCopiesEmptyAndSkipsUnve
     EXPECT_EQ(cached_names(), QStringList{u"Nobody.mid"_s});
     EXPECT_EQ(cached(u"Nobody.mid"_s).value(u"genres_json"_s).toString(), u"[]"_s);
     EXPECT_TRUE(read_organized_library_genre_map(database_manager()).isEmpty());
-    const QHash<QString, qint64> summary =
+    const OrganizedLibraryGenreCacheSummary summary =
         get_organized_library_genre_cache_summary(database_manager());
-    EXPECT_EQ(summary.value(u"total_cached"_s), 1);
-    EXPECT_EQ(summary.value(u"files_with_genres"_s), 0);
+    EXPECT_EQ(summary.total_cached, 1);
+    EXPECT_EQ(summary.files_with_genres, 0);
 }
 
 TEST_F(OrganizedLibraryGenreCacheTest, HookReadsTheMusicBrainzCachesOncePerRun) {

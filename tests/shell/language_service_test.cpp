@@ -263,13 +263,13 @@ TEST(LanguageService, ChoicesAreReleaseLanguagesWithFiles) {
     folder.write("de", "{}");
     folder.write("ru", "{}");
     QStringList codes;
-    for (const QVariantMap& choice : get_language_choices()) {
-        codes.append(choice["code"].toString());
-        EXPECT_EQ(choice["label"], choice["name"]);
-        EXPECT_EQ(choice["available"], true);
+    for (const LanguageChoice& choice : get_language_choices()) {
+        codes.append(choice.code);
+        EXPECT_EQ(choice.label, choice.name);
+        EXPECT_EQ(choice.available, true);
     }
     EXPECT_EQ(codes, (QStringList{"en", "de", "es"}));
-    EXPECT_EQ(get_language_choices().at(1)["name"], "German");
+    EXPECT_EQ(get_language_choices().at(1).name, "German");
 }
 
 TEST(LanguageService, ShippedEnglishLoads) {

@@ -87,14 +87,15 @@ TEST_F(ManualCorrectionsTest, SavingAgainUpdatesTheActiveRowInPlace) {
     EXPECT_EQ(saved.file_id, file_id());
     EXPECT_EQ(saved.correction_id.size(), 36);
 
-    const QVariantMap first = *service_.get_active_manual_correction_by_file_id(file_id());
-    EXPECT_EQ(first.value(u"manual_artist"_s), u"Gloomy Pines"_s);
-    EXPECT_TRUE(first.value(u"manual_notes"_s).isNull());
-    EXPECT_EQ(first.value(u"verified_by_user"_s).toInt(), 1);
-    EXPECT_EQ(first.value(u"source_path"_s), path());
-    EXPECT_EQ(first.value(u"original_filename"_s), u"Gloomy Pines - Blue Harbour.mid"_s);
-    EXPECT_EQ(first.value(u"created_at"_s), first.value(u"updated_at"_s));
-    EXPECT_TRUE(first.value(u"created_at"_s).toString().endsWith(u"+00:00"_s));
+    const ManualMetadataCorrection first =
+        *service_.get_active_manual_correction_by_file_id(file_id());
+    EXPECT_EQ(first.manual_artist, u"Gloomy Pines"_s);
+    EXPECT_FALSE(first.manual_notes);
+    EXPECT_TRUE(first.verified_by_user);
+    EXPECT_EQ(first.source_path, path());
+    EXPECT_EQ(first.original_filename, u"Gloomy Pines - Blue Harbour.mid"_s);
+    EXPECT_EQ(first.created_at, first.updated_at);
+    EXPECT_TRUE(first.created_at.endsWith(u"+00:00"_s));
 
     set_clock_for_tests([] { return QDateTime::currentDateTimeUtc().addDays(1); });
     const ManualMetadataResult updated = service_.save_manual_correction_for_path(
@@ -108,8 +109,8 @@ TEST_F(ManualCorrectionsTest, SavingAgainUpdatesTheActiveRowInPlace) {
     EXPECT_EQ(rows[0][u"manual_notes"_s], u"a note"_s);
     EXPECT_EQ(rows[0][u"verified_by_user"_s].toInt(), 0);
     EXPECT_EQ(rows[0][u"status"_s], u"ACTIVE"_s);
-    EXPECT_EQ(rows[0][u"created_at"_s], first.value(u"created_at"_s));
-    EXPECT_NE(rows[0][u"updated_at"_s], first.value(u"updated_at"_s));
+    EXPECT_EQ(rows[0][u"created_at"_s], first.created_at);
+    EXPECT_NE(rows[0][u"updated_at"_s], first.updated_at);
 }
 
 TEST_F(ManualCorrectionsTest, RemovedCorrectionsStayInactiveAndANewSaveAddsARow) {
@@ -133,16 +134,21 @@ TEST_F(ManualCorrectionsTest, RemovedCorrectionsStayInactiveAndANewSaveAddsARow)
     EXPECT_EQ(rows[0][u"status"_s], u"INACTIVE"_s);
     EXPECT_EQ(rows[0][u"manual_artist"_s], u"A"_s);
     EXPECT_EQ(rows[1][u"status"_s], u"ACTIVE"_s);
-    EXPECT_EQ(service_.get_active_manual_correction_by_file_id(file_id())->value(u"id"_s),
-              again.correction_id);
+    EXPECT_EQ(service_.get_active_manual_correction_by_file_id(file_id())->id, again.correction_id);
 }
 
 TEST_F(ManualCorrectionsTest, FilesAreFoundOnlyByTheirExactIdOrPath) {
     const auto by_path = service_.get_file_by_path(path());
     ASSERT_TRUE(by_path);
-    EXPECT_EQ(by_path->keys(), (QStringList{u"extension"_s, u"file_hash"_s, u"file_path"_s,
-                                            u"file_size_bytes"_s, u"filename"_s, u"id"_s}));
-    EXPECT_EQ(service_.get_file_by_id(file_id())->value(u"file_path"_s), path());
+    for (const auto& [column, value] : std::initializer_list<std::pair<QString, QVariant>>{
+             {u"id"_s, by_path->id},
+             {u"filename"_s, by_path->filename},
+             {u"file_path"_s, by_path->file_path},
+             {u"extension"_s, by_path->extension},
+             {u"file_size_bytes"_s, by_path->file_size_bytes},
+             {u"file_hash"_s, by_path->file_hash}})
+        EXPECT_EQ(value.toString(), file_.value(column).toString()) << column.toStdString();
+    EXPECT_EQ(service_.get_file_by_id(file_id())->file_path, path());
 
     for (const QString& other : {path().toUpper(), path().replace(u'/', u'\\'),
                                  root_ + u"//Gloomy Pines - Blue Harbour.mid"_s}) {

@@ -258,9 +258,8 @@ void SettingsWidget::retranslate_ui() {
 }
 
 void SettingsWidget::load_values() {
-    for (const QVariantMap& choice : get_language_choices())
-        language_->addItem(choice.value(QStringLiteral("label")).toString(),
-                           choice.value(QStringLiteral("code")));
+    for (const LanguageChoice& choice : get_language_choices())
+        language_->addItem(choice.label, choice.code);
     for (const char* page : STARTUP_PAGES)
         startup_page_->addItem(t(QStringLiteral("startup.") + QString::fromLatin1(page)),
                                QString::fromLatin1(page));

@@ -273,9 +273,9 @@ void FileDetailWidget::load_active_correction() {
         clear_form(u"file_detail.manual.no_active"_s);
         return;
     }
-    artist_->setText(correction->value(u"manual_artist"_s).toString());
-    title_field_->setText(correction->value(u"manual_title"_s).toString());
-    notes_->setPlainText(correction->value(u"manual_notes"_s).toString());
+    artist_->setText(correction->manual_artist);
+    title_field_->setText(correction->manual_title);
+    notes_->setPlainText(correction->manual_notes.value_or(QString()));
     set_translated_text(manual_status_, u"file_detail.manual.loaded"_s);
 }
 

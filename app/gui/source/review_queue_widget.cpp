@@ -50,17 +50,6 @@ std::vector<TableColumn> review_queue_columns() {
     return columns;
 }
 
-SqlRows table_rows(const std::vector<QVariantMap>& records) {
-    if (records.empty())
-        return {};
-    const QStringList names = records.front().keys();
-    std::vector<QVariantList> values;
-    values.reserve(records.size());
-    for (const QVariantMap& record : records)
-        values.push_back(record.values());
-    return make_table_rows(names, std::move(values));
-}
-
 } // namespace
 
 ReviewQueueWidget::ReviewQueueWidget(const Json& settings, DatabaseManager& database,
@@ -114,10 +103,10 @@ ReviewQueueWidget::~ReviewQueueWidget() {
 }
 
 void ReviewQueueWidget::load_rows() {
-    const auto records =
+    SqlRows records =
         ReviewQueueStore(database_).get_review_queue_records(REVIEW_QUEUE_ACTIVE, ROW_LIMIT);
     ticked_.selection->reset_select_all_checkbox();
-    ticked_.model->fill(table_rows(records));
+    ticked_.model->fill(std::move(records));
     refresh_status();
 }
 
@@ -165,13 +154,15 @@ void ReviewQueueWidget::add_selected_to_floppy_basket() {
                    {{u"count"_s, format_count(static_cast<qint64>(ids.size()))}}));
     add_thread_ = run_background_task(
         this, "hand entries to the floppy basket",
-        [add = add_to_basket_callback_, ids](const std::stop_token&) { return QVariant(add(ids)); },
+        [add = add_to_basket_callback_, ids](const std::stop_token&) {
+            return QVariant::fromValue(add(ids));
+        },
         [this](const QVariant& result) {
             ticked_.selection->clear(false);
-            show_message(t(
-                u"review_queue.status.added_to_basket_summary"_s,
-                {{u"added"_s, format_count(result.toMap().value(u"added_count"_s, 0).toLongLong())},
-                 {u"selected"_s, u"0"_s}}));
+            show_message(
+                t(u"review_queue.status.added_to_basket_summary"_s,
+                  {{u"added"_s, format_count(result.value<FloppyBasketCountResult>().count)},
+                   {u"selected"_s, u"0"_s}}));
             emit basket_changed();
         },
         action_failure_reporter(),
