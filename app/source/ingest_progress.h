@@ -30,18 +30,14 @@ struct IngestResult {
 };
 
 // One report of a running ingest. The counts a phase has not reached yet are 0: discovery
-// reports `discovered_count`; from "indexing_started" on the new and skipped counts are known;
-// "indexing_progress" adds the processed and inserted counts; "completed" carries the result.
+// reports the discovered count; from "indexing_started" on the new and skipped counts are known;
+// "indexing_progress" adds the processed and inserted counts; "completed" carries the whole
+// result, and "started" the root.
 struct IngestProgress {
     IngestPhase phase = IngestPhase::Started;
-    QString root_directory;
-    qint64 discovered_count = 0;
+    IngestResult counts;
     qint64 new_count = 0;
-    qint64 skipped_existing_count = 0;
     qint64 processed_new_count = 0;
-    qint64 inserted_count = 0;
-    qint64 skipped_invalid_name_count = 0;
-    qint64 skipped_unreadable_count = 0;
 };
 
 } // namespace vq

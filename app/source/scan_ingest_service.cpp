@@ -162,7 +162,8 @@ IngestResult ScanIngestService::ingest_directory(const QString& root,
                                                  const std::stop_token& stop) const {
     const QString normalized_root = normalize_source_root(root);
     const QString walk_root = effective_root(root, normalized_root);
-    send(progress_callback, {.phase = IngestPhase::Started, .root_directory = normalized_root});
+    send(progress_callback,
+         {.phase = IngestPhase::Started, .counts = {.root_directory = normalized_root}});
     send(progress_callback, {.phase = IngestPhase::DiscoveryStarted});
     if (walk_root.isEmpty())
         throw Error("FileNotFoundError", root);
@@ -173,12 +174,13 @@ IngestResult ScanIngestService::ingest_directory(const QString& root,
             throw_if_stop_requested(stop, STOPPED);
             discovered.append(file);
             if (discovered.size() % DISCOVERY_PROGRESS_INTERVAL == 0)
-                send(progress_callback, {.phase = IngestPhase::DiscoveryProgress,
-                                         .discovered_count = qint64(discovered.size())});
+                send(progress_callback,
+                     {.phase = IngestPhase::DiscoveryProgress,
+                      .counts = {.discovered_count = qint64(discovered.size())}});
         });
     const qint64 discovered_count = discovered.size();
-    send(progress_callback,
-         {.phase = IngestPhase::DiscoveryFinished, .discovered_count = discovered_count});
+    send(progress_callback, {.phase = IngestPhase::DiscoveryFinished,
+                             .counts = {.discovered_count = discovered_count}});
 
     // New files are those whose normalized path is not indexed yet, in discovery order.
     std::vector<qsizetype> new_files;
@@ -193,10 +195,10 @@ IngestResult ScanIngestService::ingest_directory(const QString& root,
     }
     const qint64 new_count = static_cast<qint64>(new_files.size());
     const qint64 skipped = discovered_count - new_count;
-    send(progress_callback, {.phase = IngestPhase::IndexingStarted,
-                             .discovered_count = discovered_count,
-                             .new_count = new_count,
-                             .skipped_existing_count = skipped});
+    send(progress_callback,
+         {.phase = IngestPhase::IndexingStarted,
+          .counts = {.discovered_count = discovered_count, .skipped_existing_count = skipped},
+          .new_count = new_count});
 
     qint64 inserted = 0;
     qint64 unreadable = 0;
@@ -231,11 +233,11 @@ IngestResult ScanIngestService::ingest_directory(const QString& root,
             }
             if (done % INDEX_PROGRESS_INTERVAL == 0)
                 send(progress_callback, {.phase = IngestPhase::IndexingProgress,
-                                         .discovered_count = discovered_count,
+                                         .counts = {.discovered_count = discovered_count,
+                                                    .inserted_count = inserted,
+                                                    .skipped_existing_count = skipped},
                                          .new_count = new_count,
-                                         .skipped_existing_count = skipped,
-                                         .processed_new_count = done,
-                                         .inserted_count = inserted});
+                                         .processed_new_count = done});
         }
         writer.write(batch);
         complete_scan_session(session, session_id, now_utc(), inserted);
@@ -249,13 +251,7 @@ IngestResult ScanIngestService::ingest_directory(const QString& root,
                               .skipped_existing_count = skipped,
                               .skipped_invalid_name_count = stats.invalid_name_count,
                               .skipped_unreadable_count = unreadable};
-    send(progress_callback, {.phase = IngestPhase::Completed,
-                             .root_directory = result.root_directory,
-                             .discovered_count = result.discovered_count,
-                             .skipped_existing_count = result.skipped_existing_count,
-                             .inserted_count = result.inserted_count,
-                             .skipped_invalid_name_count = result.skipped_invalid_name_count,
-                             .skipped_unreadable_count = result.skipped_unreadable_count});
+    send(progress_callback, {.phase = IngestPhase::Completed, .counts = result});
     return result;
 }
 

@@ -46,6 +46,15 @@ protected:
         request.max_scan_rows = max_scan_rows;
         return plan_library_organizer_job(db_, request);
     }
+    // 300 sources of one artist, more than one group of copies, all planned in one job.
+    OrganizerPlanResult plan_more_than_one_group(const char* name, const char* title) {
+        std::vector<std::tuple<QString, QString, QString>> files;
+        for (int i = 0; i < 300; ++i)
+            files.emplace_back(QString::fromLatin1(name).arg(i), "Band",
+                               QString::fromLatin1(title).arg(i));
+        add_sources(files);
+        return plan(300);
+    }
     QVariantMap job(const QString& id) {
         return db_.session_scope([&](Session& s) {
             return s.fetch_one("SELECT * FROM library_organizer_jobs WHERE id = :id", {{"id", id}})
@@ -290,17 +299,8 @@ TEST_F(CopyJobsTest, ACopyPublishedButNotRecordedIsRecordedByTheNextRun) {
     EXPECT_TRUE(CopyGuard(db_).has_verified_organized_copy(std::nullopt, source("kept.mid")));
 }
 
-// The write lock held past the bounded wait when the first outcomes are to be recorded: every
-// copy published for them is taken back, nothing further is copied, the actions stay PLANNED and
-// the run ends with the database error.
 TEST_F(CopyJobsTest, AStoppedRunRecordsTheCopiesUnderWayAndLeavesTheRestPlanned) {
-    // More files than one group of copies.
-    std::vector<std::tuple<QString, QString, QString>> files;
-    for (int i = 0; i < 300; ++i)
-        files.emplace_back(QStringLiteral("song-%1.mid").arg(i), "The Artist",
-                           QStringLiteral("Song %1").arg(i));
-    add_sources(files);
-    const OrganizerPlanResult planned = plan(300);
+    const OrganizerPlanResult planned = plan_more_than_one_group("song %1.mid", "Song %1");
     ASSERT_EQ(planned.planned_count, 300);
 
     std::stop_source stop;
@@ -332,13 +332,11 @@ TEST_F(CopyJobsTest, AStoppedRunRecordsTheCopiesUnderWayAndLeavesTheRestPlanned)
     EXPECT_EQ(library_files().size(), 300);
 }
 
+// The write lock held past the bounded wait when the first outcomes are to be recorded: every
+// copy published for them is taken back, nothing further is copied, the actions stay PLANNED and
+// the run ends with the database error.
 TEST_F(CopyJobsTest, CopiesThatCannotBeRecordedAreRemoved) {
-    std::vector<std::tuple<QString, QString, QString>> files;
-    for (int i = 0; i < 300; ++i)
-        files.emplace_back(QStringLiteral("locked %1.mid").arg(i), "Band",
-                           QStringLiteral("Locked %1").arg(i));
-    add_sources(files);
-    const OrganizerPlanResult planned = plan(300);
+    const OrganizerPlanResult planned = plan_more_than_one_group("locked %1.mid", "Locked %1");
     ASSERT_EQ(planned.planned_count, 300);
     Connection writer(db_.database_path());
     writer.begin_immediate();

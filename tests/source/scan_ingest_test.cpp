@@ -315,7 +315,8 @@ TEST_F(ScanIngestTest, WorkerProgressFilterDropsCountingMapsWithinHalfASecond) {
     SourceIngestWorker worker(database_manager(), root_);
     QSignalSpy progress(&worker, &SourceIngestWorker::progress_changed);
     worker.emit_progress({.phase = IngestPhase::Started});
-    worker.emit_progress({.phase = IngestPhase::DiscoveryProgress, .discovered_count = 1000});
+    worker.emit_progress(
+        {.phase = IngestPhase::DiscoveryProgress, .counts = {.discovered_count = 1000}});
     worker.emit_progress({.phase = IngestPhase::DiscoveryFinished});
     EXPECT_EQ(progress.count(), 2);
     EXPECT_EQ(progress.at(1).at(0).value<IngestProgress>().phase, IngestPhase::DiscoveryFinished);

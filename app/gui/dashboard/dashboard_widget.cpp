@@ -301,8 +301,8 @@ void DashboardWidget::start_source_index_update() {
 }
 
 void DashboardWidget::update_source_ingest_progress(const IngestProgress& progress) {
-    const QString discovered = format_count(progress.discovered_count);
-    const QString skipped = format_count(progress.skipped_existing_count);
+    const QString discovered = format_count(progress.counts.discovered_count);
+    const QString skipped = format_count(progress.counts.skipped_existing_count);
     switch (progress.phase) {
     case IngestPhase::Started:
     case IngestPhase::DiscoveryStarted:

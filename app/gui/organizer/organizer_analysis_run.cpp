@@ -186,7 +186,7 @@ void OrganizerAnalysisRun::update_source_ingest_progress(const IngestProgress& p
     case IngestPhase::DiscoveryProgress:
         set_progress(bar, 0, 0,
                      t(QStringLiteral("library_organizer.progress.source_discovery_found"),
-                       {{"discovered", progress.discovered_count}}));
+                       {{"discovered", progress.counts.discovered_count}}));
         break;
     case IngestPhase::IndexingStarted:
     case IngestPhase::DiscoveryFinished:
@@ -197,8 +197,8 @@ void OrganizerAnalysisRun::update_source_ingest_progress(const IngestProgress& p
         else
             set_progress(bar, 1, 1,
                          t(QStringLiteral("library_organizer.progress.source_discovery_no_new"),
-                           {{"discovered", progress.discovered_count},
-                            {"skipped", progress.skipped_existing_count}}));
+                           {{"discovered", progress.counts.discovered_count},
+                            {"skipped", progress.counts.skipped_existing_count}}));
         break;
     case IngestPhase::IndexingProgress: {
         const int processed = static_cast<int>(progress.processed_new_count);
