@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -172,6 +173,35 @@ TEST_F(PlaybackQueuePageTest, EditsRenumberAndReportTheirOutcome) {
     EXPECT_TRUE(status().contains(t(u"playback_queue.empty"_s)));
     EXPECT_EQ(changed.count(), 3);
     EXPECT_TRUE(page().current_rows().empty());
+}
+
+TEST_F(PlaybackQueuePageTest, PlayLikedQueuesTheLikedFilesOnAWorkerAndPlaysTheQueue) {
+    synthesizer_playing_for("30");
+    QPushButton* play_liked = nullptr;
+    for (QPushButton* button : page().findChildren<QPushButton*>())
+        if (button->text() == t(u"playback_queue.play_liked"_s))
+            play_liked = button;
+    ASSERT_NE(play_liked, nullptr);
+    const auto run_play_liked = [&] {
+        page().play_liked();
+        EXPECT_FALSE(play_liked->isEnabled());
+        return QTest::qWaitFor([&] { return play_liked->isEnabled(); }, 10000);
+    };
+    ASSERT_TRUE(run_play_liked());
+    EXPECT_TRUE(status().contains(t(u"playback_queue.play_liked.none"_s)))
+        << status().toStdString();
+
+    OrganizedLibraryCatalog catalog(database_manager());
+    for (const QString& name : {u"One.mid"_s, u"Three.mid"_s})
+        catalog.set_organized_library_file_liked(
+            *build_organized_library_file_from_path(root_, root_ + u"/Artist/Album/"_s + name),
+            true);
+    queue({u"Three.mid"_s});
+    QSignalSpy changed(&page(), &PageWidget::queue_changed);
+    ASSERT_TRUE(run_play_liked());
+    EXPECT_EQ(page().current_rows().size(), 2u);
+    EXPECT_TRUE(page().queue_playback_active()) << status().toStdString();
+    EXPECT_GE(changed.count(), 1);
 }
 
 TEST_F(PlaybackQueuePageTest, HeartLikesUnlikesOrReportsAFileThatIsGone) {

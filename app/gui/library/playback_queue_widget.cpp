@@ -1,5 +1,6 @@
 #include "app/gui/library/playback_queue_widget.h"
 
+#include "app/core/background_task.h"
 #include "app/core/guard.h"
 #include "app/core/number_text.h"
 #include "app/core/path_text.h"
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +105,8 @@ void PlaybackQueueWidget::build_layout() {
     for (std::size_t i = 0; i < std::size(BUTTON_KEYS); ++i) {
         QPushButton* button = action_button("playback queue button", actions[i]);
         buttons_.emplace_back(button, BUTTON_KEYS[i]);
+        if (std::string_view(BUTTON_KEYS[i]) == "playback_queue.play_liked")
+            play_liked_button_ = button;
         action_row->addWidget(button);
     }
     status_banner_ = new StatusBannerWidget(this);
@@ -412,26 +416,49 @@ void PlaybackQueueWidget::reset_played() {
 }
 
 void PlaybackQueueWidget::play_liked() {
+    if (play_liked_thread_)
+        return;
     const std::optional<QString> root = organized_root();
     if (!root) {
         status_banner_->set_status(t(u"playback_queue.play_liked.no_root"_s));
         return;
     }
-    const std::vector<OrganizedLibraryFile> liked =
-        OrganizedLibraryCatalog(database_).get_liked_organized_library_files(*root);
-    if (liked.empty()) {
+    // Reading every liked file and queueing them takes long with many likes: off the window.
+    play_liked_button_->setEnabled(false);
+    DatabaseManager& database = database_;
+    play_liked_thread_ = run_background_task(
+        this, "play liked",
+        [&database, root = *root](const std::stop_token&) {
+            const std::vector<OrganizedLibraryFile> liked =
+                OrganizedLibraryCatalog(database).get_liked_organized_library_files(root);
+            LikedQueued queued{static_cast<qint64>(liked.size()), {}};
+            if (!liked.empty())
+                queued.added =
+                    PlaybackQueueStore(database).add_organized_files_to_playback_queue(liked);
+            return QVariant::fromValue(queued);
+        },
+        [this](const QVariant& result) { play_queued_liked(result.value<LikedQueued>()); },
+        action_failure_reporter(),
+        [this] {
+            play_liked_thread_ = nullptr;
+            play_liked_button_->setEnabled(true);
+        });
+}
+
+void PlaybackQueueWidget::play_queued_liked(const LikedQueued& queued) {
+    if (queued.liked_count == 0) {
         status_banner_->set_status(t(u"playback_queue.play_liked.none"_s));
         return;
     }
-    const PlaybackQueueAddSummary summary = store_.add_organized_files_to_playback_queue(liked);
     reload_and_select(std::nullopt);
     emit queue_changed();
     if (!current_rows_.empty())
         table_->setCurrentIndex(model_->index(0, 2));
-    status_banner_->set_status(t(u"playback_queue.play_liked.queued"_s,
-                                 {{u"liked"_s, format_count(static_cast<qint64>(liked.size()))},
-                                  {u"added"_s, format_count(summary.added_count)},
-                                  {u"existing"_s, format_count(summary.already_existing_count)}}));
+    status_banner_->set_status(
+        t(u"playback_queue.play_liked.queued"_s,
+          {{u"liked"_s, format_count(queued.liked_count)},
+           {u"added"_s, format_count(queued.added.added_count)},
+           {u"existing"_s, format_count(queued.added.already_existing_count)}}));
     start_queue_playback();
 }
 

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QThread;
 
 // The playback queue page: the visible queue entries, edited here, and played one after another
 // in queue mode, where a 750 ms poll of the player marks each finished entry played and starts
@@ -42,6 +43,7 @@ public:
     void move_current(const QString& direction);
     void mark_current_played();
     void reset_played();
+    // Queues the liked files on a worker, then plays the queue.
     void play_liked();
     void toggle_like_for_row_index(int row);
     void remove_current();
@@ -75,6 +77,11 @@ private:
     void finish_queue_mode(const std::optional<QString>& filename);
     std::optional<QString> organized_root() const;
     void on_cell_double_clicked(int row, int column);
+    struct LikedQueued {
+        qint64 liked_count = 0;
+        PlaybackQueueAddSummary added;
+    };
+    void play_queued_liked(const LikedQueued& queued);
 
     DatabaseManager& database_;
     PlaybackQueueStore store_;
@@ -90,6 +97,8 @@ private:
     StatusBannerWidget* status_banner_ = nullptr;
     ResultTableView* table_ = nullptr;
     RowTableModel* model_ = nullptr;
+    QPushButton* play_liked_button_ = nullptr;
+    QThread* play_liked_thread_ = nullptr;
 };
 
 } // namespace vq
