@@ -138,7 +138,8 @@ private:
 OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
                                                     const QString& organized_root, int max_files,
                                                     const std::optional<QString>& approval_source,
-                                                    bool raise_unexpected_errors) {
+                                                    bool raise_unexpected_errors,
+                                                    const std::stop_token& stop) {
     if (max_files <= 0)
         raise_error("ValueError", u"max_files must be greater than zero."_s);
     const QString root = organized_root_text(organized_root);
@@ -154,14 +155,14 @@ OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
     ApprovedReviewPages pages(approval_source ? std::optional(strip(*approval_source))
                                               : std::nullopt,
                               page_size_for(max_files));
-    walk_planning_steps(database, [&](Session& session, PlanningSteps& steps) {
+    walk_planning_steps(database, stop, [&](Session& session, PlanningSteps& steps) {
         ApprovalPlanner planner(session, walk, root);
-        while (walk.result.planned_count < max_files) {
+        while (walk.result.planned_count < max_files && !steps.stopped()) {
             const SqlRows page = pages.next_page(session);
             if (page.empty())
                 break;
             for (const SqlRow& row : page) {
-                if (walk.result.planned_count >= max_files)
+                if (walk.result.planned_count >= max_files || steps.stopped())
                     break;
                 steps.run([&] { planner.plan(row); },
                           [&](const std::exception& e) {

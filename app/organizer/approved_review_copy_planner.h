@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <stop_token>
 
 // Plans a copy job from the user's APPROVED review approvals.
 namespace vq {
@@ -19,6 +20,6 @@ class DatabaseManager;
 OrganizerPlanResult create_approved_review_copy_job(
     DatabaseManager& database, const QString& organized_root, int max_files,
     const std::optional<QString>& approval_source = QStringLiteral("musicbrainz_review"),
-    bool raise_unexpected_errors = false);
+    bool raise_unexpected_errors = false, const std::stop_token& stop = {});
 
 } // namespace vq

@@ -107,7 +107,8 @@ PlannedAction planned_action(const Json& row, const SafeRow& safe, const QString
 OrganizerPlanResult create_musicbrainz_auto_safe_copy_job(DatabaseManager& database,
                                                           const std::vector<Json>& preview_rows,
                                                           const QString& organized_root,
-                                                          int max_files) {
+                                                          int max_files,
+                                                          const std::stop_token& stop) {
     const QString root = organized_root_text(organized_root);
     std::vector<const Json*> kept;
     for (const Json& row : preview_rows) {
@@ -126,10 +127,12 @@ OrganizerPlanResult create_musicbrainz_auto_safe_copy_job(DatabaseManager& datab
     walk.open_job(database,
                   {QString(ACTION_MODE_COPY), root, max_files, 1.0, false, false, first_summary});
 
-    walk_planning_steps(database, [&](Session& session, PlanningSteps& steps) {
+    walk_planning_steps(database, stop, [&](Session& session, PlanningSteps& steps) {
         CopyGuard guard(session);
         OrganizedRoot organized_root(root);
-        for (const Json* row : kept)
+        for (const Json* row : kept) {
+            if (steps.stopped())
+                break;
             steps.run(
                 [&] {
                     const SafeRow safe = read_safe_row(*row);
@@ -140,6 +143,7 @@ OrganizerPlanResult create_musicbrainz_auto_safe_copy_job(DatabaseManager& datab
                               planned_action(*row, safe, root, source));
                 },
                 [&](const std::exception& e) { walk.fail(u"error:"_s + qs(error_kind(e))); });
+        }
     });
 
     walk.finish_job(database, {{"resolver_mode", RESOLVER_MODE},

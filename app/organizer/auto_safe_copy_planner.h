@@ -4,6 +4,7 @@
 #include "app/organizer/copy_job_store.h"
 
 #include <QString>
+#include <stop_token>
 #include <vector>
 
 // Plans a copy job from open automatically safe analysis rows.
@@ -18,6 +19,7 @@ class DatabaseManager;
 OrganizerPlanResult create_musicbrainz_auto_safe_copy_job(DatabaseManager& database,
                                                           const std::vector<Json>& preview_rows,
                                                           const QString& organized_root,
-                                                          int max_files);
+                                                          int max_files,
+                                                          const std::stop_token& stop = {});
 
 } // namespace vq

@@ -34,6 +34,8 @@ QVariant or_null(const std::optional<QString>& text) {
 
 void PlanningSteps::run(const std::function<void()>& plan_one,
                         const std::function<void(const std::exception&)>& on_error) {
+    if (stopped())
+        return;
     if (!session_.in_transaction())
         began_at_ = std::chrono::steady_clock::now();
     try {
@@ -48,10 +50,10 @@ void PlanningSteps::run(const std::function<void()>& plan_one,
         session_.commit_so_far();
 }
 
-void walk_planning_steps(DatabaseManager& database,
+void walk_planning_steps(DatabaseManager& database, const std::stop_token& stop,
                          const std::function<void(Session&, PlanningSteps&)>& walk) {
     database.session_scope([&](Session& session) {
-        PlanningSteps steps(session);
+        PlanningSteps steps(session, stop);
         try {
             walk(session, steps);
         } catch (...) {

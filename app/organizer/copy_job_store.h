@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stop_token>
 
 // The rows of copy jobs and copy actions as the planners write them.
 namespace vq {
@@ -64,10 +65,14 @@ struct PlanTally {
 // Walks the items of one planning run inside one unit of work: each item under a savepoint, so a
 // failed item undoes only its own writes and the walk goes on, and a commit whenever the
 // transaction has been open for a quarter of a second, so another writer never waits long for
-// the lock while what is planned stays recorded.
+// the lock while what is planned stays recorded. Once a stop is requested no further item runs
+// and the walk should end: the job is then finished with what was planned so far.
 class PlanningSteps {
 public:
-    explicit PlanningSteps(Session& session) : session_(session) {}
+    PlanningSteps(Session& session, std::stop_token stop)
+        : session_(session), stop_(std::move(stop)) {}
+
+    bool stopped() const { return stop_.stop_requested(); }
 
     // Runs `plan_one` under a savepoint. Its error, with its writes undone, goes to `on_error`;
     // a LostWritesError (earlier items' writes gone with the transaction) ends the walk instead.
@@ -76,12 +81,13 @@ public:
 
 private:
     Session& session_;
+    std::stop_token stop_;
     std::chrono::steady_clock::time_point began_at_;
 };
 
 // Runs `walk` in one unit of work with its steps. When the walk ends with an error, the items it
 // planned before stay recorded, as they would after a commit of each.
-void walk_planning_steps(DatabaseManager& database,
+void walk_planning_steps(DatabaseManager& database, const std::stop_token& stop,
                          const std::function<void(Session&, PlanningSteps&)>& walk);
 
 // Inserts a job in PLANNING with all counts 0; returns its id.

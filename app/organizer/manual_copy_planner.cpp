@@ -97,7 +97,8 @@ Json summary_details(const ManualPlanRequest& request, const QString& mode, cons
 } // namespace
 
 OrganizerPlanResult plan_library_organizer_job(DatabaseManager& database,
-                                               const ManualPlanRequest& request) {
+                                               const ManualPlanRequest& request,
+                                               const std::stop_token& stop) {
     if (request.max_files <= 0)
         raise_error("ValueError", QStringLiteral("max_files must be greater than zero."));
     const QString mode = to_upper(request.mode);
@@ -108,13 +109,13 @@ OrganizerPlanResult plan_library_organizer_job(DatabaseManager& database,
     Walk walk;
     walk.open_job(database, {mode, root, request.max_files, request.confidence_threshold,
                              request.dry_run, true});
-    walk_planning_steps(database, [&](Session& session, PlanningSteps& steps) {
+    walk_planning_steps(database, stop, [&](Session& session, PlanningSteps& steps) {
         const SqlRows candidates =
             session.execute(CANDIDATES, {{QStringLiteral("limit"), request.max_scan_rows}});
         CopyGuard guard(session);
         OrganizedRoot organized_root(root);
         for (const SqlRow& file : candidates) {
-            if (walk.result.planned_count >= request.max_files)
+            if (walk.result.planned_count >= request.max_files || steps.stopped())
                 break;
             steps.run(
                 [&] { plan_candidate(session, guard, walk, file, request, mode, organized_root); },

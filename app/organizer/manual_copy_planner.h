@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <stop_token>
 
 // Plans a copy job from the user's verified manual corrections.
 namespace vq {
@@ -21,9 +22,11 @@ struct ManualPlanRequest {
 };
 
 // Raises ValueError for max_files <= 0 or a mode other than COPY or MOVE before writing
-// anything; a database error outside the per-file steps ends planning with that error.
+// anything; a database error outside the per-file steps ends planning with that error. A stop
+// requested on `stop` ends the walk early with the job finished as far as it got.
 OrganizerPlanResult plan_library_organizer_job(DatabaseManager& database,
-                                               const ManualPlanRequest& request = {});
+                                               const ManualPlanRequest& request = {},
+                                               const std::stop_token& stop = {});
 
 // ACTIVE corrections verified by the user.
 int get_active_manual_correction_count(DatabaseManager& database);

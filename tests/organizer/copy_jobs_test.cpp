@@ -205,6 +205,30 @@ TEST_F(CopyJobsTest, CopiedCorrectionsNeverStarveOlderOnes) {
     EXPECT_EQ(second.planned_count, 3);
 }
 
+TEST_F(CopyJobsTest, AStopEndsPlanningWithTheJobFinishedAsFarAsItGot) {
+    // The walk runs no item once the stop is asked for.
+    std::stop_source stop;
+    int planned_items = 0;
+    walk_planning_steps(db_, stop.get_token(), [&](Session&, PlanningSteps& steps) {
+        for (int i = 0; i < 5; ++i) {
+            if (i == 3)
+                stop.request_stop();
+            steps.run([&] { ++planned_items; }, [](const std::exception&) {});
+        }
+        EXPECT_TRUE(steps.stopped());
+    });
+    EXPECT_EQ(planned_items, 3);
+
+    // A planner stopped before its first item still ends its job instead of leaving it planning.
+    add_sources({{"a.mid", "The Artist", "First"}});
+    ManualPlanRequest request;
+    request.organized_root = library();
+    const OrganizerPlanResult planned = plan_library_organizer_job(db_, request, stop.get_token());
+    EXPECT_EQ(planned.planned_count, 0);
+    EXPECT_EQ(job(planned.job_id).value("status"), "NO_CANDIDATES");
+    EXPECT_TRUE(statuses(planned.job_id).isEmpty());
+}
+
 TEST_F(CopyJobsTest, TwoJobsWithOneTargetCopyOnce) {
     add_sources({{"x.mid", "Same", "Name"}});
     vq::test::write_file(source("y.mid"), "other bytes");

@@ -79,8 +79,8 @@ void OrganizerCopyActions::plan_from_manual_corrections() {
     request.max_scan_rows = std::max(batch_size, 500);
     plan_in_background(
         "plan from manual corrections",
-        [request](DatabaseManager& database) {
-            return plan_library_organizer_job(database, request);
+        [request](DatabaseManager& database, const std::stop_token& stop) {
+            return plan_library_organizer_job(database, request, stop);
         },
         [batch_size](const OrganizerPlanResult&) { return batch_size; },
         [](const OrganizerPlanResult& result) {
@@ -101,8 +101,9 @@ void OrganizerCopyActions::plan_approved_review_copies() {
     page_.set_status(t(QStringLiteral("library_organizer.status.approved_review_planning")));
     plan_in_background(
         "plan approved review copies",
-        [root, batch_size](DatabaseManager& database) {
-            return organizer_engines::create_approved_review_copy_job(database, root, batch_size);
+        [root, batch_size](DatabaseManager& database, const std::stop_token& stop) {
+            return organizer_engines::create_approved_review_copy_job(database, root, batch_size,
+                                                                      stop);
         },
         [batch_size](const OrganizerPlanResult&) { return batch_size; },
         [](const OrganizerPlanResult& result) {
@@ -154,9 +155,10 @@ void OrganizerCopyActions::plan_auto_safe_rows(std::vector<AnalysisPreviewRow> r
         t(QStringLiteral("library_organizer.status.auto_safe_planning"), {{"count", count}}));
     plan_in_background(
         "plan auto-safe copies",
-        [rows = std::move(rows), root, count](DatabaseManager& database) {
+        [rows = std::move(rows), root, count](DatabaseManager& database,
+                                              const std::stop_token& stop) {
             return organizer_engines::create_musicbrainz_auto_safe_copy_job(database, rows, root,
-                                                                            count);
+                                                                            count, stop);
         },
         [](const OrganizerPlanResult& result) { return std::max(result.planned_count, 100); },
         [count](const OrganizerPlanResult& result) {
@@ -169,15 +171,16 @@ void OrganizerCopyActions::plan_auto_safe_rows(std::vector<AnalysisPreviewRow> r
 }
 
 void OrganizerCopyActions::plan_in_background(
-    const char* context, std::function<OrganizerPlanResult(DatabaseManager&)> planner,
+    const char* context,
+    std::function<OrganizerPlanResult(DatabaseManager&, const std::stop_token&)> planner,
     std::function<int(const OrganizerPlanResult&)> shown_actions,
     std::function<QString(const OrganizerPlanResult&)> planned_text, const QString& failed_key) {
     DatabaseManager& database = page_.database();
     page_.run_in_background(
         context,
         [&database, planner = std::move(planner),
-         shown_actions = std::move(shown_actions)](const std::stop_token&) {
-            PlannedJob planned{planner(database), {}};
+         shown_actions = std::move(shown_actions)](const std::stop_token& stop) {
+            PlannedJob planned{planner(database, stop), {}};
             planned.actions =
                 get_job_actions(database, planned.result.job_id, shown_actions(planned.result));
             return QVariant::fromValue(planned);

@@ -32,11 +32,11 @@ private:
     void plan_auto_safe_rows(std::vector<AnalysisPreviewRow> rows, const QString& root);
     // Runs `planner` and reads the first `shown_actions` actions of its job on a worker; then
     // shows them with `planned_text`, or the error with the text of `failed_key`.
-    void plan_in_background(const char* context,
-                            std::function<OrganizerPlanResult(DatabaseManager&)> planner,
-                            std::function<int(const OrganizerPlanResult&)> shown_actions,
-                            std::function<QString(const OrganizerPlanResult&)> planned_text,
-                            const QString& failed_key);
+    void plan_in_background(
+        const char* context,
+        std::function<OrganizerPlanResult(DatabaseManager&, const std::stop_token&)> planner,
+        std::function<int(const OrganizerPlanResult&)> shown_actions,
+        std::function<QString(const OrganizerPlanResult&)> planned_text, const QString& failed_key);
     // The job becomes the current one and its actions fill the planned-copies view.
     void show_job_actions(const QString& job_id, int limit);
     void show_actions(const QString& job_id, const std::vector<OrganizerJobAction>& actions);

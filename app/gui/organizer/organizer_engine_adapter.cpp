@@ -96,20 +96,21 @@ ReviewApprovalRecord set_review_approval_status(DatabaseManager& database,
 }
 
 OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
-                                                    const QString& organized_root, int max_files) {
-    return vq::create_approved_review_copy_job(database, organized_root, max_files);
+                                                    const QString& organized_root, int max_files,
+                                                    const std::stop_token& stop) {
+    return vq::create_approved_review_copy_job(database, organized_root, max_files,
+                                               QStringLiteral("musicbrainz_review"), false, stop);
 }
 
-OrganizerPlanResult
-create_musicbrainz_auto_safe_copy_job(DatabaseManager& database,
-                                      const std::vector<AnalysisPreviewRow>& rows,
-                                      const QString& organized_root, int max_files) {
+OrganizerPlanResult create_musicbrainz_auto_safe_copy_job(
+    DatabaseManager& database, const std::vector<AnalysisPreviewRow>& rows,
+    const QString& organized_root, int max_files, const std::stop_token& stop) {
     std::vector<Json> preview_rows;
     preview_rows.reserve(rows.size());
     for (const AnalysisPreviewRow& row : rows)
         preview_rows.push_back(row.to_json());
     return vq::create_musicbrainz_auto_safe_copy_job(database, preview_rows, organized_root,
-                                                     max_files);
+                                                     max_files, stop);
 }
 
 namespace {

@@ -71,11 +71,11 @@ ReviewApprovalRecord set_review_approval_status(DatabaseManager& database,
                                                 const QString& notes);
 
 OrganizerPlanResult create_approved_review_copy_job(DatabaseManager& database,
-                                                    const QString& organized_root, int max_files);
-OrganizerPlanResult
-create_musicbrainz_auto_safe_copy_job(DatabaseManager& database,
-                                      const std::vector<AnalysisPreviewRow>& rows,
-                                      const QString& organized_root, int max_files);
+                                                    const QString& organized_root, int max_files,
+                                                    const std::stop_token& stop = {});
+OrganizerPlanResult create_musicbrainz_auto_safe_copy_job(
+    DatabaseManager& database, const std::vector<AnalysisPreviewRow>& rows,
+    const QString& organized_root, int max_files, const std::stop_token& stop = {});
 
 struct SourceArchiveCounts {
     int total_candidates = 0;
