@@ -182,6 +182,8 @@ TEST_F(LibraryOrganizerArchiveTest, MovesVerifiedSourcesIntoTheArchiveAndDeletes
 
     test::DialogRecorder dialogs;
     trigger(page, 4, 1);
+    EXPECT_TRUE(page.is_busy()) << "the candidates are read off the GUI thread";
+    ASSERT_TRUE(wait_until_idle(page));
     EXPECT_EQ(page.current_mode(), "source_archive");
     ASSERT_EQ(page.row_count(), 1);
     EXPECT_EQ(cell(page.model(), 0, 0), "Ready");
@@ -213,6 +215,10 @@ TEST_F(LibraryOrganizerArchiveTest, MovesVerifiedSourcesIntoTheArchiveAndDeletes
     test::write_file(archive_root() + "/b.mid", "12345");
     test::write_file(archive_root() + "/c/d.kar", "123");
     trigger(page, 4, 0);
+    EXPECT_TRUE(page.is_busy()) << "the archive is listed off the GUI thread";
+    EXPECT_EQ(page.status_text(), t("library_organizer.status.midi_archive_files_reading",
+                                    {{"archive_root", archive_root()}}));
+    ASSERT_TRUE(wait_until_idle(page));
     ASSERT_EQ(page.row_count(), 3);
     qint64 total = 0;
     for (const TableRow& row : page.model().rows())

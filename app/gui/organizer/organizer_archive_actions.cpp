@@ -50,11 +50,6 @@ QString OrganizerArchiveActions::archive_root() const {
     return strip(setting_text(page_.settings(), MIDI_ARCHIVE_ROOT_KEY));
 }
 
-int OrganizerArchiveActions::populate_archive_files() {
-    return populate_archive_files(organizer_row_maps(organizer_engines::list_midi_archive_files(
-        archive_root(), protected_folders(page_.settings()))));
-}
-
 int OrganizerArchiveActions::populate_archive_files(const std::vector<QVariantMap>& files) {
     page_.set_current_job_id(std::nullopt);
     page_.configure_view(OrganizerView::ArchiveFiles);
@@ -62,11 +57,6 @@ int OrganizerArchiveActions::populate_archive_files(const std::vector<QVariantMa
     page_.set_details_text(t(QStringLiteral("library_organizer.archive_file_details.loaded"),
                              {{"count", static_cast<int>(files.size())}}));
     return static_cast<int>(files.size());
-}
-
-int OrganizerArchiveActions::populate_archive_candidates() {
-    return populate_archive_candidates(organizer_row_maps(
-        organizer_engines::get_verified_source_archive_candidates(page_.database())));
 }
 
 int OrganizerArchiveActions::populate_archive_candidates(
@@ -88,30 +78,60 @@ void OrganizerArchiveActions::show_midi_archive_files() {
         page_.set_status(t(QStringLiteral("library_organizer.status.no_midi_archive_root")));
         return;
     }
-    if (populate_archive_files() == 0) {
-        page_.set_status(t(QStringLiteral("library_organizer.status.no_midi_archive_files"),
-                           {{"archive_root", root}}));
-        return;
-    }
-    qint64 total_size = 0;
-    for (const TableRow& row : page_.model().rows())
-        total_size += row.value("size_bytes").toLongLong();
-    page_.select_row(0);
-    page_.set_status(
-        t(QStringLiteral("library_organizer.status.midi_archive_files_loaded"),
-          {{"count", page_.row_count()}, {"total_size", total_size}, {"archive_root", root}}));
+    page_.set_status(t(QStringLiteral("library_organizer.status.midi_archive_files_reading"),
+                       {{"archive_root", root}}));
+    // A large archive takes long to walk: off the GUI thread.
+    const organizer_engines::ArchiveProtectedFolders folders = protected_folders(page_.settings());
+    page_.run_in_background(
+        "list archive files",
+        [root, folders](const std::stop_token&) {
+            return QVariant::fromValue(
+                organizer_row_maps(organizer_engines::list_midi_archive_files(root, folders)));
+        },
+        [this, root](const QVariant& files) {
+            if (populate_archive_files(files.value<std::vector<QVariantMap>>()) == 0) {
+                page_.set_status(t(QStringLiteral("library_organizer.status.no_midi_archive_files"),
+                                   {{"archive_root", root}}));
+                return;
+            }
+            qint64 total_size = 0;
+            for (const TableRow& row : page_.model().rows())
+                total_size += row.value("size_bytes").toLongLong();
+            page_.select_row(0);
+            page_.set_status(t(QStringLiteral("library_organizer.status.midi_archive_files_loaded"),
+                               {{"count", page_.row_count()},
+                                {"total_size", total_size},
+                                {"archive_root", root}}));
+        },
+        [this](const QString& text) {
+            page_.set_status(t(QStringLiteral("library_organizer.status.operation_failed"),
+                               {{"message", text}}));
+        });
 }
 
 void OrganizerArchiveActions::show_verified_source_archive_candidates() {
-    if (populate_archive_candidates() == 0) {
-        page_.set_status(
-            t(QStringLiteral("library_organizer.status.no_verified_source_archive_candidates")));
-        return;
-    }
-    page_.select_row(0);
-    page_.set_status(
-        t(QStringLiteral("library_organizer.status.verified_source_archive_candidates_loaded"),
-          {{"count", page_.row_count()}}));
+    page_.set_status(t(QStringLiteral("library_organizer.status.source_archive_reading")));
+    DatabaseManager& database = page_.database();
+    // Reading the candidates verifies their copies on disk: off the GUI thread.
+    page_.run_in_background(
+        "read source archive candidates",
+        [&database](const std::stop_token&) {
+            return QVariant::fromValue(organizer_row_maps(
+                organizer_engines::get_verified_source_archive_candidates(database)));
+        },
+        [this](const QVariant& candidates) {
+            if (populate_archive_candidates(candidates.value<std::vector<QVariantMap>>()) == 0) {
+                page_.set_status(t(QStringLiteral(
+                    "library_organizer.status.no_verified_source_archive_candidates")));
+                return;
+            }
+            page_.select_row(0);
+            page_.set_status(
+                t(QStringLiteral(
+                      "library_organizer.status.verified_source_archive_candidates_loaded"),
+                  {{"count", page_.row_count()}}));
+        },
+        [this](const QString& text) { show_source_archive_failure(text); });
 }
 
 void OrganizerArchiveActions::archive_verified_source_files() {

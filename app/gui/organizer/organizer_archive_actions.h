@@ -18,6 +18,7 @@ class OrganizerArchiveActions {
 public:
     explicit OrganizerArchiveActions(LibraryOrganizerWidget& page) : page_(page) {}
 
+    // Both read on a worker while the page is busy.
     void show_midi_archive_files();
     void show_verified_source_archive_candidates();
     void archive_verified_source_files();
@@ -33,10 +34,8 @@ public:
 private:
     // The settings value without surrounding white space.
     QString archive_root() const;
-    // Reads the archive files and fills the archive-files view with them.
-    int populate_archive_files();
+    // Fill their views with the rows read; return how many there are.
     int populate_archive_files(const std::vector<QVariantMap>& files);
-    int populate_archive_candidates();
     int populate_archive_candidates(const std::vector<QVariantMap>& candidates);
     // Asks whether to move the run's share of the `total` candidates, then moves them.
     void confirm_and_archive(const QString& root, int total);
