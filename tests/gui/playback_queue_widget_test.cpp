@@ -219,7 +219,13 @@ TEST_F(PlaybackQueuePageTest, HeartLikesUnlikesOrReportsAFileThatIsGone) {
     EXPECT_EQ(page().model()->index(0, PlaybackQueueWidget::LIKED_COLUMN).data().toString(),
               unliked);
 
+    // A liked file that is gone shows no heart, and its heart cannot be changed.
+    emit page().table()->cell_clicked(1, PlaybackQueueWidget::LIKED_COLUMN);
+    EXPECT_EQ(page().model()->index(1, PlaybackQueueWidget::LIKED_COLUMN).data().toString(), liked);
     QFile::remove(root_ + u"/Artist/Album/Two.mid"_s);
+    page().load_rows();
+    EXPECT_EQ(page().model()->index(1, PlaybackQueueWidget::LIKED_COLUMN).data().toString(),
+              unliked);
     emit page().table()->cell_clicked(1, PlaybackQueueWidget::LIKED_COLUMN);
     EXPECT_TRUE(status().contains(t(u"playback_queue.favorite.not_found"_s)));
 

@@ -43,13 +43,13 @@ QString holding_folder_name(const QString& file_path) {
     return strip(path_name(path_parent(file_path)));
 }
 
-std::optional<OrganizedLibraryFile> find_by_path(const std::vector<OrganizedLibraryFile>& records,
-                                                 const QString& file_path) {
-    for (const OrganizedLibraryFile& record : records) {
-        if (record.file_path == file_path)
-            return record;
-    }
-    return std::nullopt;
+// The paths of the liked files as their records name them; no file is read.
+QSet<QString> liked_file_paths(DatabaseManager& database) {
+    QSet<QString> paths;
+    for (const QString& path :
+         OrganizedLibraryCatalog(database).get_liked_organized_library_file_paths())
+        paths.insert(normalize_file_path(path));
+    return paths;
 }
 
 // The record of a queued file that lies in the Organized Library. Only that one file is read: a
@@ -198,9 +198,13 @@ void PlaybackQueueWidget::redraw() {
         current_item() ? std::optional<QString>(current_item()->id) : std::nullopt;
     liked_paths_.clear();
     if (const std::optional<QString> root = organized_root()) {
-        for (const OrganizedLibraryFile& record :
-             OrganizedLibraryCatalog(database_).get_liked_organized_library_files(*root))
-            liked_paths_.insert(record.file_path);
+        // A heart shows for a liked file that still exists. Only the queue's own files are read,
+        // not every liked file of the library.
+        const QSet<QString> liked = liked_file_paths(database_);
+        for (const PlaybackQueueItem& item : current_rows_)
+            if (liked.contains(item.file_path) &&
+                build_organized_library_file_from_path(*root, item.file_path))
+                liked_paths_.insert(item.file_path);
     }
     std::vector<QVariantList> values;
     for (std::size_t i = 0; i < current_rows_.size(); ++i)
@@ -471,16 +475,16 @@ void PlaybackQueueWidget::toggle_like_for_row_index(int row) {
         return;
     }
     const PlaybackQueueItem item = current_rows_[static_cast<std::size_t>(row)];
-    OrganizedLibraryCatalog catalog(database_);
-    std::optional<OrganizedLibraryFile> record =
-        find_by_path(catalog.get_liked_organized_library_files(*root), item.file_path);
-    if (!record)
-        record = library_file_at(*root, item.file_path);
+    const std::optional<OrganizedLibraryFile> record =
+        liked_file_paths(database_).contains(item.file_path)
+            ? build_organized_library_file_from_path(*root, item.file_path, true)
+            : library_file_at(*root, item.file_path);
     if (!record) {
         status_banner_->set_status(t(u"playback_queue.favorite.not_found"_s));
         return;
     }
-    const bool liked = catalog.toggle_organized_library_file_liked(*record);
+    const bool liked =
+        OrganizedLibraryCatalog(database_).toggle_organized_library_file_liked(*record);
     reload_and_select(item.id);
     emit queue_changed();
     status_banner_->set_status(
