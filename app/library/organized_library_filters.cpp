@@ -152,4 +152,10 @@ OrganizedLibrarySearchIndex::matching_rows(const OrganizedLibraryFilterCriteria&
     return matching;
 }
 
+void OrganizedLibrarySearchIndex::set_liked(const QString& file_path, bool liked) {
+    for (OrganizedLibraryFile& record : rows_)
+        if (record.file_path == file_path)
+            record.is_liked = liked;
+}
+
 } // namespace vq

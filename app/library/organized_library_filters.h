@@ -58,6 +58,8 @@ public:
     std::vector<qsizetype> matching_positions(const OrganizedLibraryFilterCriteria& criteria) const;
     std::vector<OrganizedLibraryFile>
     matching_rows(const OrganizedLibraryFilterCriteria& criteria) const;
+    // A like changes no folded text, so the records of the file change in place.
+    void set_liked(const QString& file_path, bool liked);
 
 private:
     struct Folded {

@@ -267,6 +267,11 @@ TEST(OrganizedLibraryFilters, SearchLikedAndGenreFiltersAgreeOnEveryPath) {
             << (c.search + u" / "_s + c.liked + u" / "_s + c.genre).toStdString();
         EXPECT_EQ(filter_organized_library_rows(rows, criteria).size(), c.expected.size());
     }
+    // A like changes the index in place.
+    OrganizedLibrarySearchIndex liked_later(rows);
+    liked_later.set_liked(rows[2].file_path, true);
+    EXPECT_EQ(liked_later.matching_positions({u""_s, u"liked"_s, u"all"_s}),
+              (std::vector<qsizetype>{0, 2}));
     EXPECT_FALSE((OrganizedLibraryFilterCriteria{u"  "_s, u"ALL"_s, u""_s}.has_active_filters()));
     EXPECT_TRUE((OrganizedLibraryFilterCriteria{u""_s, u"Liked"_s, u""_s}.has_active_filters()));
 }

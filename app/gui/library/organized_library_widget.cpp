@@ -354,14 +354,15 @@ void OrganizedLibraryWidget::toggle_like_for_row_index(int row) {
     const OrganizedLibraryFile record = current_rows_[static_cast<std::size_t>(row)];
     const bool liked =
         OrganizedLibraryCatalog(database_).toggle_organized_library_file_liked(record);
-    std::vector<OrganizedLibraryFile> rows = all_rows_;
-    for (std::vector<OrganizedLibraryFile>* list : {&rows, &current_rows_}) {
+    // In place: rebuilding the search index over a large library would hold the window.
+    for (std::vector<OrganizedLibraryFile>* list : {&all_rows_, &current_rows_}) {
         for (OrganizedLibraryFile& item : *list) {
             if (item.file_path == record.file_path)
                 item.is_liked = liked;
         }
     }
-    set_all_rows(std::move(rows));
+    if (search_index_)
+        search_index_->set_liked(record.file_path, liked);
     const OrganizedLibraryFile& updated = current_rows_[static_cast<std::size_t>(row)];
     if (organized_library_row_matches_liked_filter(updated, liked_filter_value())) {
         ticked_.model->set_row(row, ticked_.model->row(row));
