@@ -11,9 +11,11 @@ OrganizedLibraryScanWorker::OrganizedLibraryScanWorker(DatabaseManager& database
 
 void OrganizedLibraryScanWorker::run() {
     try {
-        emit finished_successfully(std::make_shared<std::vector<OrganizedLibraryFile>>(
-            OrganizedLibraryCatalog(database_).scan_organized_library(organized_root_,
-                                                                      stop_source_.get_token())));
+        auto scan = std::make_shared<OrganizedLibraryScan>();
+        scan->records = OrganizedLibraryCatalog(database_).scan_organized_library(
+            organized_root_, stop_source_.get_token());
+        scan->index = std::make_unique<OrganizedLibrarySearchIndex>(scan->records);
+        emit finished_successfully(std::move(scan));
     } catch (const std::exception& error) {
         emit failed(error_text(error));
     } catch (...) {

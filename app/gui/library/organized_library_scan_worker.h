@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/library/organized_library_file.h"
+#include "app/library/organized_library_filters.h"
 
 #include <QObject>
 #include <QString>
@@ -14,6 +15,13 @@ namespace vq {
 
 class DatabaseManager;
 
+// One scan's records and their search index, both made on the worker: folding every record's
+// search text takes long over a large library too.
+struct OrganizedLibraryScan {
+    std::vector<OrganizedLibraryFile> records;
+    std::unique_ptr<OrganizedLibrarySearchIndex> index;
+};
+
 class OrganizedLibraryScanWorker : public QObject {
     Q_OBJECT
 
@@ -26,9 +34,9 @@ public slots:
     void run();
 
 signals:
-    // The records travel by pointer: a queued signal copies its arguments, and a large folder's
+    // The scan travels by pointer: a queued signal copies its arguments, and a large folder's
     // records are worth handing over once. The one receiver may move them out.
-    void finished_successfully(std::shared_ptr<std::vector<vq::OrganizedLibraryFile>> records);
+    void finished_successfully(std::shared_ptr<vq::OrganizedLibraryScan> scan);
     void failed(const QString& text);
     void finished();
 

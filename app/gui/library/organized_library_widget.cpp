@@ -189,9 +189,8 @@ void OrganizedLibraryWidget::start_scan(const QString& root,
     scan_stop_ = worker->stop_source();
     connect(worker, &OrganizedLibraryScanWorker::finished_successfully, this,
             guard("organized scan finished",
-                  [this, remembered_path](
-                      const std::shared_ptr<std::vector<OrganizedLibraryFile>>& records) {
-                      finish_scan(std::move(*records), remembered_path);
+                  [this, remembered_path](const std::shared_ptr<OrganizedLibraryScan>& scan) {
+                      finish_scan(std::move(*scan), remembered_path);
                   }));
     connect(worker, &OrganizedLibraryScanWorker::failed, this,
             guard("organized scan failed",
@@ -201,10 +200,11 @@ void OrganizedLibraryWidget::start_scan(const QString& root,
     scan_thread_ = start_worker_thread(this, worker, [this] { scan_thread_ = nullptr; });
 }
 
-void OrganizedLibraryWidget::finish_scan(std::vector<OrganizedLibraryFile> records,
+void OrganizedLibraryWidget::finish_scan(OrganizedLibraryScan scan,
                                          const std::optional<QString>& remembered_path) {
     genre_metadata_loaded_ = false;
-    set_all_rows(std::move(records));
+    all_rows_ = std::move(scan.records);
+    search_index_ = std::move(scan.index);
     if (genre_filter_value_ != GENRE_FILTER_ALL)
         ensure_genre_metadata_loaded();
     update_genre_button_text();

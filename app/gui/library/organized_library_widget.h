@@ -3,6 +3,7 @@
 #include "app/core/background_task.h"
 #include "app/gui/library/floppy_basket_port.h"
 #include "app/gui/library/genre_filter_dialog.h"
+#include "app/gui/library/organized_library_scan_worker.h"
 #include "app/gui/shell/page_widget.h"
 #include "app/gui/widgets/ticked_table.h"
 #include "app/library/organized_library_file.h"
@@ -92,8 +93,7 @@ private:
     void build_layout();
     void connect_widgets();
     void start_scan(const QString& root, const std::optional<QString>& remembered_path);
-    void finish_scan(std::vector<OrganizedLibraryFile> records,
-                     const std::optional<QString>& remembered_path);
+    void finish_scan(OrganizedLibraryScan scan, const std::optional<QString>& remembered_path);
     void show_without_rows(const QString& message);
     void end_loading();
     void set_all_rows(std::vector<OrganizedLibraryFile> rows);
