@@ -58,6 +58,7 @@ TEST_F(LibraryOrganizerPageTest,
     ASSERT_TRUE(wait_until_idle(page, 120000));
 
     trigger(page, 0, 1); // last analysis
+    ASSERT_TRUE(wait_until_idle(page));
     EXPECT_EQ(page.row_count(), batch->row_count);
 }
 
@@ -135,12 +136,15 @@ TEST_F(LibraryOrganizerPageDatabaseTest, StoredRowsReadBackWholeAndTheShownRowIs
 
     LibraryOrganizerWidget& page = open_page(settings());
     trigger(page, 0, 1); // last analysis
+    EXPECT_TRUE(page.is_busy()) << "stored rows are read off the GUI thread";
+    ASSERT_TRUE(wait_until_idle(page));
     ASSERT_EQ(page.row_count(), 3);
     EXPECT_EQ(cell(page.model(), 0, 7), "0.95");
     EXPECT_EQ(cell(page.model(), 1, 7), "");
     EXPECT_EQ(cell(page.model(), 2, 7), "0.0");
 
     trigger(page, 2, 0); // review backlog
+    ASSERT_TRUE(wait_until_idle(page));
     ASSERT_EQ(page.row_count(), 1);
     EXPECT_EQ(cell(page.model(), 0, 1), "  dancing queen.mid");
     trigger(page, 2, 2);

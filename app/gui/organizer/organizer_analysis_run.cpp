@@ -28,6 +28,12 @@ void set_progress(QProgressBar& bar, int maximum, int value, const QString& form
     bar.setFormat(format);
 }
 
+// The newest stored batch as "show last analysis" reads it on its worker.
+struct StoredAnalysis {
+    std::vector<AnalysisPreviewRow> rows;
+    std::optional<organizer_engines::AnalysisBatchSummary> summary;
+};
+
 } // namespace
 
 OrganizerAnalysisRun::OrganizerAnalysisRun(LibraryOrganizerWidget& page)
@@ -385,35 +391,58 @@ void OrganizerAnalysisRun::show_stored_rows(const std::vector<AnalysisPreviewRow
 
 void OrganizerAnalysisRun::show_last_analysis() {
     page_.configure_view(OrganizerView::MusicBrainz);
-    const std::vector<AnalysisPreviewRow> rows =
-        organizer_engines::load_analysis_preview_rows(page_.database());
-    show_stored_rows(rows);
-    if (rows.empty()) {
-        page_.set_status(t(QStringLiteral("library_organizer.status.no_saved_analysis")));
-        return;
-    }
-    const auto summary = organizer_engines::get_latest_analysis_preview_summary(page_.database());
-    const organizer_engines::AnalysisBatchSummary shown = summary.value_or(
-        organizer_engines::AnalysisBatchSummary{{}, static_cast<int>(rows.size()), 0, 0, 0, {}});
-    page_.set_status(t(QStringLiteral("library_organizer.status.last_analysis_loaded"),
-                       {{"rows", shown.row_count},
-                        {"auto_safe", shown.auto_safe_count},
-                        {"needs_review", shown.needs_review_count},
-                        {"skipped", shown.skipped_count},
-                        {"created_at", shown.created_at}}));
+    DatabaseManager& database = page_.database();
+    page_.run_in_background(
+        "show last analysis",
+        [&database](const std::stop_token&) {
+            return QVariant::fromValue(
+                StoredAnalysis{organizer_engines::load_analysis_preview_rows(database),
+                               organizer_engines::get_latest_analysis_preview_summary(database)});
+        },
+        [this](const QVariant& loaded) {
+            const auto stored = loaded.value<StoredAnalysis>();
+            show_stored_rows(stored.rows);
+            if (stored.rows.empty()) {
+                page_.set_status(t(QStringLiteral("library_organizer.status.no_saved_analysis")));
+                return;
+            }
+            const organizer_engines::AnalysisBatchSummary shown =
+                stored.summary.value_or(organizer_engines::AnalysisBatchSummary{
+                    {}, static_cast<int>(stored.rows.size()), 0, 0, 0, {}});
+            page_.set_status(t(QStringLiteral("library_organizer.status.last_analysis_loaded"),
+                               {{"rows", shown.row_count},
+                                {"auto_safe", shown.auto_safe_count},
+                                {"needs_review", shown.needs_review_count},
+                                {"skipped", shown.skipped_count},
+                                {"created_at", shown.created_at}}));
+        },
+        [this](const QString& text) { show_stored_rows_failure(text); });
 }
 
 void OrganizerAnalysisRun::show_review_backlog() {
     page_.configure_view(OrganizerView::MusicBrainz);
-    const std::vector<AnalysisPreviewRow> rows =
-        organizer_engines::load_needs_review_backlog_rows(page_.database());
-    show_stored_rows(rows);
-    if (rows.empty()) {
-        page_.set_status(t(QStringLiteral("library_organizer.status.no_review_backlog")));
-        return;
-    }
-    page_.set_status(t(QStringLiteral("library_organizer.status.review_backlog_loaded"),
-                       {{"count", static_cast<int>(rows.size())}}));
+    DatabaseManager& database = page_.database();
+    page_.run_in_background(
+        "show review backlog",
+        [&database](const std::stop_token&) {
+            return QVariant::fromValue(organizer_engines::load_needs_review_backlog_rows(database));
+        },
+        [this](const QVariant& loaded) {
+            const auto rows = loaded.value<std::vector<AnalysisPreviewRow>>();
+            show_stored_rows(rows);
+            if (rows.empty()) {
+                page_.set_status(t(QStringLiteral("library_organizer.status.no_review_backlog")));
+                return;
+            }
+            page_.set_status(t(QStringLiteral("library_organizer.status.review_backlog_loaded"),
+                               {{"count", static_cast<int>(rows.size())}}));
+        },
+        [this](const QString& text) { show_stored_rows_failure(text); });
+}
+
+void OrganizerAnalysisRun::show_stored_rows_failure(const QString& text) {
+    page_.set_status(
+        t(QStringLiteral("library_organizer.status.operation_failed"), {{"message", text}}));
 }
 
 } // namespace vq

@@ -31,6 +31,7 @@ public:
     explicit OrganizerAnalysisRun(LibraryOrganizerWidget& page);
 
     void run_musicbrainz_preview();
+    // Both read on a worker while the page is busy.
     void show_last_analysis();
     void show_review_backlog();
 
@@ -74,6 +75,7 @@ private:
     QString get_musicbrainz_elapsed_text() const;
     // Shows stored rows in the analysis view; the first row selected.
     void show_stored_rows(const std::vector<AnalysisPreviewRow>& rows);
+    void show_stored_rows_failure(const QString& text);
 
     LibraryOrganizerWidget& page_;
     QSet<QString> refreshed_roots_;
