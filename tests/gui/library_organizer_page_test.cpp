@@ -248,6 +248,8 @@ TEST_F(LibraryOrganizerPageDatabaseTest, PlansAndExecutesACopyFromAManualCorrect
     EXPECT_EQ(page.status_text(), t("library_organizer.status.cleared", {{"count", 0}}));
     EXPECT_EQ(page.row_count(), 0);
     trigger(page, 4, 4); // show planned copies: the executed job stays
+    EXPECT_TRUE(page.is_busy()) << "the jobs are read off the GUI thread";
+    ASSERT_TRUE(wait_until_idle(page));
     EXPECT_EQ(page.current_job_id(), job_id);
     EXPECT_EQ(page.row_count(), 1);
 }

@@ -11,7 +11,6 @@
 #include "app/shell/language_service.h"
 #include "app/shell/settings_keys.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <limits>
 
@@ -33,6 +32,12 @@ struct PlannedJob {
 
 struct ExecutedJob {
     CopyExecutionOutcome result;
+    std::vector<OrganizerJobAction> actions;
+};
+
+// The newest job, if any, with its first actions.
+struct SavedJob {
+    std::optional<OrganizerCopyJob> job;
     std::vector<OrganizerJobAction> actions;
 };
 
@@ -198,25 +203,42 @@ void OrganizerCopyActions::plan_in_background(
 void OrganizerCopyActions::show_planned_copies() {
     page_.configure_view(OrganizerView::Manual);
     page_.set_status(t(QStringLiteral("library_organizer.status.loading_planned_copies")));
-    page_.set_busy(true);
-    const auto not_busy = qScopeGuard([this] { page_.set_busy(false); });
-    page_.process_pending_events();
-    const std::optional<OrganizerCopyJob> job = get_latest_library_organizer_job(page_.database());
-    if (!job) {
-        page_.set_current_job_id(std::nullopt);
-        page_.clear_rows();
-        page_.set_status(t(QStringLiteral("library_organizer.status.no_saved_planned_copies")));
-        return;
-    }
-    show_job_actions(job->id, std::max(page_.get_analysis_batch_size(), 100));
-    page_.set_status(t(QStringLiteral("library_organizer.status.saved_planned_copies_loaded"),
-                       {{"job_id", job->id},
-                        {"job_status", job->status},
-                        {"actions", job->action_count},
-                        {"planned", job->planned_action_count},
-                        {"copied", job->copied_action_count},
-                        {"failed", job->failed_action_count},
-                        {"skipped", job->skipped_action_count}}));
+    DatabaseManager& database = page_.database();
+    const int limit = std::max(page_.get_analysis_batch_size(), 100);
+    // The newest job is found by counting every action of every job: off the GUI thread.
+    page_.run_in_background(
+        "show planned copies",
+        [&database, limit](const std::stop_token&) {
+            SavedJob saved{get_latest_library_organizer_job(database), {}};
+            if (saved.job)
+                saved.actions = get_job_actions(database, saved.job->id, limit);
+            return QVariant::fromValue(saved);
+        },
+        [this](const QVariant& loaded) {
+            const auto saved = loaded.value<SavedJob>();
+            if (!saved.job) {
+                page_.set_current_job_id(std::nullopt);
+                page_.clear_rows();
+                page_.set_status(
+                    t(QStringLiteral("library_organizer.status.no_saved_planned_copies")));
+                return;
+            }
+            const OrganizerCopyJob& job = *saved.job;
+            show_actions(job.id, saved.actions);
+            page_.set_status(
+                t(QStringLiteral("library_organizer.status.saved_planned_copies_loaded"),
+                  {{"job_id", job.id},
+                   {"job_status", job.status},
+                   {"actions", job.action_count},
+                   {"planned", job.planned_action_count},
+                   {"copied", job.copied_action_count},
+                   {"failed", job.failed_action_count},
+                   {"skipped", job.skipped_action_count}}));
+        },
+        [this](const QString& text) {
+            page_.set_status(t(QStringLiteral("library_organizer.status.operation_failed"),
+                               {{"message", text}}));
+        });
 }
 
 void OrganizerCopyActions::execute_planned_copies() {
