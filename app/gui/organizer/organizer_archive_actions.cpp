@@ -28,16 +28,17 @@ organizer_engines::ArchiveProtectedFolders protected_folders(const Json& setting
 // What a run on the worker hands back: the values of its outcome text, and the view's rows read
 // again after it or the reason they could not be. A failed reading says nothing about the run
 // itself, whose outcome is reported either way.
-struct ArchiveRunOutcome {
+template <class Record> struct ArchiveRunOutcome {
     QVariantMap text_values;
-    std::optional<std::vector<QVariantMap>> rows;
+    std::optional<std::vector<Record>> rows;
     std::optional<QString> reread_error;
 };
 
-template <class Read> ArchiveRunOutcome with_rows_read_again(QVariantMap text_values, Read read) {
-    ArchiveRunOutcome outcome{std::move(text_values), std::nullopt, std::nullopt};
+template <class Read> auto with_rows_read_again(QVariantMap text_values, Read read) {
+    ArchiveRunOutcome<typename decltype(read())::value_type> outcome{std::move(text_values),
+                                                                     std::nullopt, std::nullopt};
     try {
-        outcome.rows = organizer_row_maps(read());
+        outcome.rows = read();
     } catch (const std::exception& e) {
         outcome.reread_error = error_text(e);
     }
@@ -50,20 +51,21 @@ QString OrganizerArchiveActions::archive_root() const {
     return strip(setting_text(page_.settings(), MIDI_ARCHIVE_ROOT_KEY));
 }
 
-int OrganizerArchiveActions::populate_archive_files(const std::vector<QVariantMap>& files) {
+int OrganizerArchiveActions::populate_archive_files(
+    const std::vector<MidiArchiveFileRecord>& files) {
     page_.set_current_job_id(std::nullopt);
     page_.configure_view(OrganizerView::ArchiveFiles);
-    page_.fill_rows(files);
+    page_.fill_rows(organizer_row_maps(files));
     page_.set_details_text(t(QStringLiteral("library_organizer.archive_file_details.loaded"),
                              {{"count", static_cast<int>(files.size())}}));
     return static_cast<int>(files.size());
 }
 
 int OrganizerArchiveActions::populate_archive_candidates(
-    const std::vector<QVariantMap>& candidates) {
+    const std::vector<SourceArchiveCandidate>& candidates) {
     page_.set_current_job_id(std::nullopt);
     page_.configure_view(OrganizerView::SourceArchive);
-    page_.fill_rows(candidates);
+    page_.fill_rows(organizer_row_maps(candidates));
     page_.set_details_text(t(QStringLiteral("library_organizer.source_archive_details.loaded"),
                              {{"count", static_cast<int>(candidates.size())}}));
     return static_cast<int>(candidates.size());
@@ -85,11 +87,10 @@ void OrganizerArchiveActions::show_midi_archive_files() {
     page_.run_in_background(
         "list archive files",
         [root, folders](const std::stop_token&) {
-            return QVariant::fromValue(
-                organizer_row_maps(organizer_engines::list_midi_archive_files(root, folders)));
+            return QVariant::fromValue(organizer_engines::list_midi_archive_files(root, folders));
         },
         [this, root](const QVariant& files) {
-            if (populate_archive_files(files.value<std::vector<QVariantMap>>()) == 0) {
+            if (populate_archive_files(files.value<std::vector<MidiArchiveFileRecord>>()) == 0) {
                 page_.set_status(t(QStringLiteral("library_organizer.status.no_midi_archive_files"),
                                    {{"archive_root", root}}));
                 return;
@@ -116,11 +117,12 @@ void OrganizerArchiveActions::show_verified_source_archive_candidates() {
     page_.run_in_background(
         "read source archive candidates",
         [&database](const std::stop_token&) {
-            return QVariant::fromValue(organizer_row_maps(
-                organizer_engines::get_verified_source_archive_candidates(database)));
+            return QVariant::fromValue(
+                organizer_engines::get_verified_source_archive_candidates(database));
         },
         [this](const QVariant& candidates) {
-            if (populate_archive_candidates(candidates.value<std::vector<QVariantMap>>()) == 0) {
+            if (populate_archive_candidates(
+                    candidates.value<std::vector<SourceArchiveCandidate>>()) == 0) {
                 page_.set_status(t(QStringLiteral(
                     "library_organizer.status.no_verified_source_archive_candidates")));
                 return;
@@ -187,7 +189,7 @@ void OrganizerArchiveActions::confirm_and_archive(const QString& root, int total
                 }));
         },
         [this](const QVariant& outcome) {
-            const auto run = outcome.value<ArchiveRunOutcome>();
+            const auto run = outcome.value<ArchiveRunOutcome<SourceArchiveCandidate>>();
             if (run.rows)
                 populate_archive_candidates(*run.rows);
             show_run_outcome(t(QStringLiteral("library_organizer.status.source_archive_complete"),
@@ -292,7 +294,7 @@ void OrganizerArchiveActions::delete_selected_midi_archive_files() {
                 [&] { return organizer_engines::list_midi_archive_files(root, folders); }));
         },
         [this](const QVariant& outcome) {
-            const auto run = outcome.value<ArchiveRunOutcome>();
+            const auto run = outcome.value<ArchiveRunOutcome<MidiArchiveFileRecord>>();
             if (run.rows)
                 populate_archive_files(*run.rows);
             show_run_outcome(t(QStringLiteral("library_organizer.status.archive_delete_complete"),

@@ -2,13 +2,14 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <optional>
 #include <vector>
 
 namespace vq {
 
 class LibraryOrganizerWidget;
+struct MidiArchiveFileRecord;
+struct SourceArchiveCandidate;
 
 // The MIDI Archive entries: the archive candidates and moving them, the archive files with
 // their ticks and deleting the ticked ones. Moving (with reading its candidates before the
@@ -35,8 +36,8 @@ private:
     // The settings value without surrounding white space.
     QString archive_root() const;
     // Fill their views with the rows read; return how many there are.
-    int populate_archive_files(const std::vector<QVariantMap>& files);
-    int populate_archive_candidates(const std::vector<QVariantMap>& candidates);
+    int populate_archive_files(const std::vector<MidiArchiveFileRecord>& files);
+    int populate_archive_candidates(const std::vector<SourceArchiveCandidate>& candidates);
     // Asks whether to move the run's share of the `total` candidates, then moves them.
     void confirm_and_archive(const QString& root, int total);
     void show_source_archive_failure(const QString& text);
