@@ -15,9 +15,9 @@ using namespace Qt::StringLiterals;
 namespace vq {
 
 std::vector<GenreFilterOption> OrganizedLibraryWidget::genre_options() const {
-    return build_genre_filter_options(all_rows_, {t(u"organized_library.filter.genre_all"_s),
-                                                  t(u"organized_library.filter.genre_with"_s),
-                                                  t(u"organized_library.filter.genre_without"_s)});
+    return build_genre_filter_options(all_rows(), {t(u"organized_library.filter.genre_all"_s),
+                                                   t(u"organized_library.filter.genre_with"_s),
+                                                   t(u"organized_library.filter.genre_without"_s)});
 }
 
 void OrganizedLibraryWidget::update_genre_button_text() {
@@ -35,7 +35,7 @@ void OrganizedLibraryWidget::update_genre_button_text() {
 void OrganizedLibraryWidget::ensure_genre_metadata_loaded() {
     if (genre_metadata_loaded_)
         return;
-    if (all_rows_.empty()) {
+    if (all_rows().empty()) {
         genre_metadata_loaded_ = true;
         return;
     }
@@ -52,7 +52,7 @@ void OrganizedLibraryWidget::ensure_genre_metadata_loaded() {
     });
     const QHash<QString, QStringList> genre_map =
         OrganizedLibraryCatalog(database_).get_organized_library_genre_map();
-    std::vector<OrganizedLibraryFile> rows = all_rows_;
+    std::vector<OrganizedLibraryFile> rows = all_rows();
     merge_cached_genres(rows, genre_map);
     merge_cached_genres(current_rows_, genre_map);
     set_all_rows(std::move(rows));

@@ -11,11 +11,9 @@ OrganizedLibraryScanWorker::OrganizedLibraryScanWorker(DatabaseManager& database
 
 void OrganizedLibraryScanWorker::run() {
     try {
-        auto scan = std::make_shared<OrganizedLibraryScan>();
-        scan->records = OrganizedLibraryCatalog(database_).scan_organized_library(
-            organized_root_, stop_source_.get_token());
-        scan->index = std::make_unique<OrganizedLibrarySearchIndex>(scan->records);
-        emit finished_successfully(std::move(scan));
+        emit finished_successfully(std::make_shared<OrganizedLibrarySearchIndex>(
+            OrganizedLibraryCatalog(database_).scan_organized_library(organized_root_,
+                                                                      stop_source_.get_token())));
     } catch (const std::exception& error) {
         emit failed(error_text(error));
     } catch (...) {

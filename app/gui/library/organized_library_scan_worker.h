@@ -1,26 +1,17 @@
 #pragma once
 
-#include "app/library/organized_library_file.h"
 #include "app/library/organized_library_filters.h"
 
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <stop_token>
-#include <vector>
 
 // Scans the Organized Library folder on its own thread (the records are plain values), so the
 // page stays responsive over a large collection. `finished` is sent last, exactly once.
 namespace vq {
 
 class DatabaseManager;
-
-// One scan's records and their search index, both made on the worker: folding every record's
-// search text takes long over a large library too.
-struct OrganizedLibraryScan {
-    std::vector<OrganizedLibraryFile> records;
-    std::unique_ptr<OrganizedLibrarySearchIndex> index;
-};
 
 class OrganizedLibraryScanWorker : public QObject {
     Q_OBJECT
@@ -34,9 +25,10 @@ public slots:
     void run();
 
 signals:
-    // The scan travels by pointer: a queued signal copies its arguments, and a large folder's
-    // records are worth handing over once. The one receiver may move them out.
-    void finished_successfully(std::shared_ptr<vq::OrganizedLibraryScan> scan);
+    // The records with their search texts folded here too, which takes long over a large
+    // library. They travel by pointer: a queued signal copies its arguments, and a large
+    // folder's records are worth handing over once.
+    void finished_successfully(std::shared_ptr<vq::OrganizedLibrarySearchIndex> scanned);
     void failed(const QString& text);
     void finished();
 

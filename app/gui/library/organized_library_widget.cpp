@@ -187,11 +187,12 @@ void OrganizedLibraryWidget::start_scan(const QString& root,
     overlay_->show_loading(t(u"app.loading_data"_s));
     auto* worker = new OrganizedLibraryScanWorker(database_, root);
     scan_stop_ = worker->stop_source();
-    connect(worker, &OrganizedLibraryScanWorker::finished_successfully, this,
-            guard("organized scan finished",
-                  [this, remembered_path](const std::shared_ptr<OrganizedLibraryScan>& scan) {
-                      finish_scan(std::move(*scan), remembered_path);
-                  }));
+    connect(
+        worker, &OrganizedLibraryScanWorker::finished_successfully, this,
+        guard("organized scan finished",
+              [this, remembered_path](const std::shared_ptr<OrganizedLibrarySearchIndex>& scanned) {
+                  finish_scan(scanned, remembered_path);
+              }));
     connect(worker, &OrganizedLibraryScanWorker::failed, this,
             guard("organized scan failed",
                   [this](const QString& text) { status_banner_->set_status(text); }));
@@ -200,11 +201,10 @@ void OrganizedLibraryWidget::start_scan(const QString& root,
     scan_thread_ = start_worker_thread(this, worker, [this] { scan_thread_ = nullptr; });
 }
 
-void OrganizedLibraryWidget::finish_scan(OrganizedLibraryScan scan,
+void OrganizedLibraryWidget::finish_scan(std::shared_ptr<OrganizedLibrarySearchIndex> scanned,
                                          const std::optional<QString>& remembered_path) {
     genre_metadata_loaded_ = false;
-    all_rows_ = std::move(scan.records);
-    search_index_ = std::move(scan.index);
+    search_index_ = std::move(scanned);
     if (genre_filter_value_ != GENRE_FILTER_ALL)
         ensure_genre_metadata_loaded();
     update_genre_button_text();
@@ -241,8 +241,7 @@ void OrganizedLibraryWidget::update_settings(const Json& settings) {
 }
 
 void OrganizedLibraryWidget::set_all_rows(std::vector<OrganizedLibraryFile> rows) {
-    all_rows_ = std::move(rows);
-    search_index_ = std::make_unique<OrganizedLibrarySearchIndex>(all_rows_);
+    search_index_ = std::make_shared<OrganizedLibrarySearchIndex>(std::move(rows));
 }
 
 QString OrganizedLibraryWidget::liked_filter_value() const {
@@ -257,8 +256,7 @@ OrganizedLibraryFilterCriteria OrganizedLibraryWidget::criteria() const {
 void OrganizedLibraryWidget::apply_filters(bool restore_selection) {
     const std::optional<QString> remembered =
         restore_selection ? current_path() : std::optional<QString>();
-    current_rows_ = search_index_ ? search_index_->matching_rows(criteria())
-                                  : std::vector<OrganizedLibraryFile>();
+    current_rows_ = search_index_->matching_rows(criteria());
     fill_table();
     select_row_by_path(remembered);
     update_status_summary();
@@ -319,7 +317,7 @@ void OrganizedLibraryWidget::update_status_summary() {
     QVariantMap values = common;
     if (criteria().has_active_filters()) {
         values.insert(u"visible"_s, count_text(static_cast<qint64>(current_rows_.size())));
-        values.insert(u"total"_s, count_text(static_cast<qint64>(all_rows_.size())));
+        values.insert(u"total"_s, count_text(static_cast<qint64>(all_rows().size())));
         status_banner_->set_status(
             t(u"organized_library.status.filtered_summary_with_liked"_s, values));
     } else {
@@ -332,7 +330,7 @@ void OrganizedLibraryWidget::refresh_playback_queue_status() {
     const qint64 queue = PlaybackQueueStore(database_).get_active_playback_queue_count();
     queue_status_->setText(
         t(u"organized_library.playback_queue.status_with_liked"_s,
-          {{u"count"_s, count_text(queue)}, {u"liked"_s, count_text(liked_count(all_rows_))}}));
+          {{u"count"_s, count_text(queue)}, {u"liked"_s, count_text(liked_count(all_rows()))}}));
 }
 
 void OrganizedLibraryWidget::clear_checked_rows(bool update_status) {
@@ -354,15 +352,12 @@ void OrganizedLibraryWidget::toggle_like_for_row_index(int row) {
     const OrganizedLibraryFile record = current_rows_[static_cast<std::size_t>(row)];
     const bool liked =
         OrganizedLibraryCatalog(database_).toggle_organized_library_file_liked(record);
-    // In place: rebuilding the search index over a large library would hold the window.
-    for (std::vector<OrganizedLibraryFile>* list : {&all_rows_, &current_rows_}) {
-        for (OrganizedLibraryFile& item : *list) {
-            if (item.file_path == record.file_path)
-                item.is_liked = liked;
-        }
+    // The index changes in place: rebuilding it over a large library would hold the window.
+    for (OrganizedLibraryFile& item : current_rows_) {
+        if (item.file_path == record.file_path)
+            item.is_liked = liked;
     }
-    if (search_index_)
-        search_index_->set_liked(record.file_path, liked);
+    search_index_->set_liked(record.file_path, liked);
     const OrganizedLibraryFile& updated = current_rows_[static_cast<std::size_t>(row)];
     if (organized_library_row_matches_liked_filter(updated, liked_filter_value())) {
         ticked_.model->set_row(row, ticked_.model->row(row));

@@ -3,7 +3,6 @@
 #include "app/core/background_task.h"
 #include "app/gui/library/floppy_basket_port.h"
 #include "app/gui/library/genre_filter_dialog.h"
-#include "app/gui/library/organized_library_scan_worker.h"
 #include "app/gui/shell/page_widget.h"
 #include "app/gui/widgets/ticked_table.h"
 #include "app/library/organized_library_file.h"
@@ -69,7 +68,7 @@ public:
     bool is_scanning() const { return scan_thread_ != nullptr; }
     // An add to the playback queue or the floppy basket runs on its worker thread.
     bool is_adding() const { return add_thread_ != nullptr; }
-    const std::vector<OrganizedLibraryFile>& all_rows() const { return all_rows_; }
+    const std::vector<OrganizedLibraryFile>& all_rows() const { return search_index_->rows(); }
     const std::vector<OrganizedLibraryFile>& current_rows() const { return current_rows_; }
     const QString& genre_filter_value() const { return genre_filter_value_; }
 
@@ -93,7 +92,8 @@ private:
     void build_layout();
     void connect_widgets();
     void start_scan(const QString& root, const std::optional<QString>& remembered_path);
-    void finish_scan(OrganizedLibraryScan scan, const std::optional<QString>& remembered_path);
+    void finish_scan(std::shared_ptr<OrganizedLibrarySearchIndex> scanned,
+                     const std::optional<QString>& remembered_path);
     void show_without_rows(const QString& message);
     void end_loading();
     void set_all_rows(std::vector<OrganizedLibraryFile> rows);
@@ -131,8 +131,9 @@ private:
     DatabaseManager& database_;
     AddToFloppyBasket add_to_floppy_basket_;
     GenreChooser genre_chooser_;
-    std::vector<OrganizedLibraryFile> all_rows_;
-    std::unique_ptr<OrganizedLibrarySearchIndex> search_index_;
+    // Every record of the last load, with its folded texts.
+    std::shared_ptr<OrganizedLibrarySearchIndex> search_index_ =
+        std::make_shared<OrganizedLibrarySearchIndex>(std::vector<OrganizedLibraryFile>{});
     std::vector<OrganizedLibraryFile> current_rows_;
     QString genre_filter_value_ = GENRE_FILTER_ALL;
     bool genre_metadata_loaded_ = false;
