@@ -28,14 +28,6 @@ Qt::Orientations CardGridLayout::expandingDirections() const {
     return Qt::Horizontal;
 }
 
-bool CardGridLayout::hasHeightForWidth() const {
-    return true;
-}
-
-int CardGridLayout::heightForWidth(int width) const {
-    return lay_out(QRect(0, 0, width, 0), false);
-}
-
 int CardGridLayout::columns_for_width(int width) const {
     const QList<QLayoutItem*> shown = shown_items();
     const QMargins margins = contentsMargins();
@@ -69,11 +61,6 @@ QSize CardGridLayout::sizeHint() const {
     const int width =
         columns * widest + (columns - 1) * horizontal_spacing_ + margins.left() + margins.right();
     return {width, heightForWidth(width)};
-}
-
-void CardGridLayout::setGeometry(const QRect& rect) {
-    QLayout::setGeometry(rect);
-    lay_out(rect, true);
 }
 
 int CardGridLayout::lay_out(const QRect& rect, bool apply) const {

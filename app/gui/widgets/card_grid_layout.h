@@ -16,18 +16,13 @@ public:
     void set_spacing(int horizontal, int vertical);
 
     Qt::Orientations expandingDirections() const override;
-    bool hasHeightForWidth() const override;
-    int heightForWidth(int width) const override;
     QSize minimumSize() const override;
     QSize sizeHint() const override;
-    void setGeometry(const QRect& rect) override;
 
 private:
     // The columns used at `width` (margins included).
     int columns_for_width(int width) const;
-    // Places the cards within `rect` (only works the rows out unless `apply`) and returns the
-    // height they take, margins included.
-    int lay_out(const QRect& rect, bool apply) const;
+    int lay_out(const QRect& rect, bool apply) const override;
 
     int maximum_columns_;
     int horizontal_spacing_ = 0;

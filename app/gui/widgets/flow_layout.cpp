@@ -11,14 +11,6 @@ Qt::Orientations FlowLayout::expandingDirections() const {
     return {};
 }
 
-bool FlowLayout::hasHeightForWidth() const {
-    return true;
-}
-
-int FlowLayout::heightForWidth(int width) const {
-    return lay_out(QRect(0, 0, width, 0), false);
-}
-
 QSize FlowLayout::minimumSize() const {
     QSize size;
     for (const QLayoutItem* item : shown_items())
@@ -38,11 +30,6 @@ QSize FlowLayout::sizeHint() const {
     }
     const QMargins margins = contentsMargins();
     return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
-}
-
-void FlowLayout::setGeometry(const QRect& rect) {
-    QLayout::setGeometry(rect);
-    lay_out(rect, true);
 }
 
 int FlowLayout::lay_out(const QRect& rect, bool apply) const {

@@ -13,16 +13,11 @@ public:
     explicit FlowLayout(QWidget* parent = nullptr);
 
     Qt::Orientations expandingDirections() const override;
-    bool hasHeightForWidth() const override;
-    int heightForWidth(int width) const override;
     QSize minimumSize() const override;
     QSize sizeHint() const override;
-    void setGeometry(const QRect& rect) override;
 
 private:
-    // Places the items within `rect` (only works the rows out unless `apply`) and returns the
-    // height they take, margins included.
-    int lay_out(const QRect& rect, bool apply) const;
+    int lay_out(const QRect& rect, bool apply) const override;
 };
 
 } // namespace vq

@@ -30,6 +30,19 @@ QLayoutItem* ItemListLayout::takeAt(int index) {
     return items_.takeAt(index);
 }
 
+bool ItemListLayout::hasHeightForWidth() const {
+    return true;
+}
+
+int ItemListLayout::heightForWidth(int width) const {
+    return lay_out(QRect(0, 0, width, 0), false);
+}
+
+void ItemListLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    lay_out(rect, true);
+}
+
 QList<QLayoutItem*> ItemListLayout::shown_items() const {
     QList<QLayoutItem*> shown;
     for (QLayoutItem* item : items_)
